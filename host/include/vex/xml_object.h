@@ -1,0 +1,112 @@
+// XmlObject: the host's XML element, a value tree of our own (tag, attributes in insertion
+// order, text content, child elements). Every document the component exchanges with a host
+// is one. Parsing uses pugixml; serialising is ours, with correct escaping.
+//
+// Rules callers rely on:
+// - Parsing malformed text throws VexError("Malformed XML", "<what> at offset <n>").
+//   No DTD or entity processing beyond XML's five predefined entities (and character refs).
+// - An element without a tag serialises as its children alone, so a tagless container
+//   added with AddObject contributes its children to the parent's text.
+// - Attribute names are unique: SetAttribute and AddAttribute replace an existing value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vex/export.h"
+
+class VEX_EXPORT XmlObject {
+public:
+    using Attribute = std::pair<std::string, std::string>;
+    using ObjectList = std::vector<XmlObject>;
+    using ObjectIterator = ObjectList::iterator;
+    using ConstObjectIterator = ObjectList::const_iterator;
+
+    XmlObject();
+    // Parses XML text (the document's root element). Throws VexError when malformed.
+    explicit XmlObject(const std::string& xmlText);
+    explicit XmlObject(const char* xmlText);
+    XmlObject(const XmlObject&);
+    XmlObject(XmlObject&&) noexcept;
+    XmlObject& operator=(const XmlObject&);
+    XmlObject& operator=(XmlObject&&) noexcept;
+    ~XmlObject();
+
+    // Replaces this element by the root element of the text. Throws VexError when malformed.
+    void Parse(const std::string& xmlText);
+
+    void SetTag(const std::string& tag) { tag_ = tag; }
+    const std::string& GetTag() const { return tag_; }
+    void SetContent(const std::string& content) { content_ = content; }
+    const std::string& GetContent() const { return content_; }
+
+    void SetAttribute(const std::string& name, const std::string& value);
+    void SetAttribute(const std::string& name, const char* value) {
+        SetAttribute(name, std::string(value ? value : ""));
+    }
+    // Writes an integer in the given base (10 or 16; 16 gives lower-case digits, no prefix).
+    template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+    void SetAttribute(const std::string& name, T value, int base) {
+        SetAttribute(name, FormatInteger(static_cast<long long>(value), base));
+    }
+    void AddAttribute(const std::string& name, const std::string& value) {
+        SetAttribute(name, value);
+    }
+    std::string GetAttributeValue(const std::string& name,
+                                  const std::string& defaultValue = std::string()) const;
+    bool HasAttribute(const std::string& name) const;
+    void RemoveAttribute(const std::string& name);
+    const std::vector<Attribute>& GetAttributes() const { return attributes_; }
+
+    // Appends a copy of child.
+    void AddObject(const XmlObject& child);
+    void AddObject(XmlObject&& child);
+    // Appends <property name= caption= value=/>.
+    void AddProperty(const std::string& name, const std::string& caption,
+                     const std::string& value, int flags = 0);
+
+    // First element with that tag in the tree (this element first, then its descendants in
+    // document order), or null. A non-empty attribute name also requires that attribute.
+    XmlObject* FindFirstMatch(const std::string& tag, const std::string& attribute = "");
+    const XmlObject* FindFirstMatch(const std::string& tag,
+                                    const std::string& attribute = "") const;
+    // Every element with that tag in the tree, in document order (this element included).
+    std::vector<XmlObject*> FindMatchingObjects(const std::string& tag,
+                                                const std::string& attribute = "");
+    std::vector<const XmlObject*> FindMatchingObjects(const std::string& tag,
+                                                      const std::string& attribute = "") const;
+    // Direct children with that tag, in order.
+    std::vector<XmlObject*> FindObjects(const std::string& tag);
+    std::vector<const XmlObject*> FindObjects(const std::string& tag) const;
+
+    ObjectIterator BeginObjects() { return children_.begin(); }
+    ObjectIterator EndObjects() { return children_.end(); }
+    ConstObjectIterator BeginObjects() const { return children_.begin(); }
+    ConstObjectIterator EndObjects() const { return children_.end(); }
+    const ObjectList& GetObjects() const { return children_; }
+    ObjectList& GetObjects() { return children_; }
+    size_t GetObjectCount() const { return children_.size(); }
+    void ClearObjects() { children_.clear(); }
+
+    // True when there is no tag, no attribute, no content and no child.
+    bool IsEmpty() const;
+
+    // Loads the root element of an XML file. False (and this element left empty) when the
+    // file cannot be read or is not well-formed. The flags are accepted for compatibility.
+    bool LoadFromFile(const std::string& path, bool validate = false, bool keepWhitespace = false,
+                      int maxSize = -1);
+
+    std::string GetXmlString() const;
+    void AppendXmlString(std::string& out) const;
+
+    static std::string FormatInteger(long long value, int base);
+
+private:
+    std::string tag_;
+    std::vector<Attribute> attributes_;
+    std::string content_;
+    ObjectList children_;
+};
