@@ -1,0 +1,26 @@
+// The C++ side of the component's entry points: the exported library-wide objects and the
+// functions of the interface unit that are not C.
+#pragma once
+
+#include <stack>
+#include <string>
+
+#include "vorlan/export.h"
+#include "vorlan/vorlan.h"
+
+class TestComponent;
+
+extern "C++" {
+VORLAN_EXPORT extern TestComponent* pTestComponent;
+VORLAN_EXPORT extern std::stack<char*> executeXMLCommandResultStack;
+VORLAN_EXPORT extern std::stack<char*> setCallbackResultStack;
+VORLAN_EXPORT extern std::string vex_version;
+
+VORLAN_EXPORT void CreateTestComponentFailureLogFile(std::string& componentName);
+// The factory each component library supplies (here: a RackTestComponent).
+VORLAN_EXPORT TestComponent* CreateTestComponent(const std::string& configuration);
+// The error document answered while no component is live.
+VORLAN_EXPORT std::string UninitializedTCException();
+// The short name of a library path ("libvorlan.so" gives "vorlan").
+VORLAN_EXPORT std::string GetLibName(const char* path);
+}

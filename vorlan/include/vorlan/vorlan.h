@@ -1,0 +1,68 @@
+/* The component's C interface: what a diagnostics host calls after loading libvorlan.so.
+ *
+ * Strings: every text is NUL-terminated 8-bit text; every document is one XML element
+ * (docs/protocol.md gives each document's form).
+ *
+ * Ownership:
+ * - Each result returned by ExecuteXMLCommand (or SetCallback) belongs to the host until
+ *   the host gives it back with FreeLastExecuteXMLCommandResult (or
+ *   FreeLastSetCallbackResult), which frees the NEWEST result of that function not yet
+ *   freed. Results are never NULL. Results the host never gives back stay allocated.
+ * - The host's callback receives a text that it must not keep past the call. It returns
+ *   NULL or a heap text that becomes the component's, freed with C++ array delete: allocate
+ *   it with new[] or with VorlanAllocReply (the only way for a C host).
+ *
+ * NULL: Uninitialize(NULL) destroys the component without saving it;
+ * InitializeTCTranslator(NULL) does nothing; any other NULL text is treated as "".
+ *
+ * Threading: a command runs to its end on the thread that called ExecuteXMLCommand; a test
+ * runs inside the call that started it. Another thread may call ExecuteXMLCommand at the
+ * same time (to cancel a running test, for example); results, events and the component
+ * object are safe under such overlapping calls. Initialize and Uninitialize wait for the
+ * commands in progress. The callback may be called from the calling thread or from a
+ * prompt thread of the component; calls to it are serialised.
+ *
+ * Errors never leave these functions as exceptions: a failure is answered with an error
+ * document (an element tagged "error", docs/protocol.md).
+ */
+#ifndef VORLAN_VORLAN_H
+#define VORLAN_VORLAN_H
+
+#include <stddef.h>
+
+#include "vorlan/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The host's event callback: takes an event, prompt or progress document and returns the
+ * host's reply (NULL or a heap text freed by the component with array delete). */
+typedef char* (*VorlanEventCallback)(const char* document);
+
+/* A function that gives the host's data repository (opaque here). */
+typedef void* (*VorlanDataRepositoryProvider)(void);
+
+VORLAN_EXPORT void Initialize(const char* configuration);
+VORLAN_EXPORT void Uninitialize(const char* configuration);
+VORLAN_EXPORT int IsInitialized(void);
+VORLAN_EXPORT char* ExecuteXMLCommand(const char* command);
+VORLAN_EXPORT char* SetCallback(VorlanEventCallback callback);
+VORLAN_EXPORT void SetDataRepositoryProvider(VorlanDataRepositoryProvider provider);
+VORLAN_EXPORT void FreeLastExecuteXMLCommandResult(void);
+VORLAN_EXPORT void FreeLastSetCallbackResult(void);
+VORLAN_EXPORT void InitializeTCTranslator(const char* language);
+
+/* A copy of text allocated the way callback replies must be (array new). */
+VORLAN_EXPORT char* VorlanAllocReply(const char* text);
+
+/* Library-loading helpers offered to hosts. */
+VORLAN_EXPORT void* OpenDynamicLib(char* path);
+VORLAN_EXPORT void* GetFnAddress(void* handle, char* name);
+VORLAN_EXPORT int CloseDynamicLib(void* handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VORLAN_VORLAN_H */

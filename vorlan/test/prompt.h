@@ -1,0 +1,66 @@
+// Operator prompts: Prompt builds, logs and sends a prompt document and returns the
+// operator's answer from the host's reply; ConcurrentPrompt runs a prompt on its own thread;
+// SuperLEDPrompt is the fixed device-picker table.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "util/thread.h"
+#include "vorlan/export.h"
+
+class Test;
+
+class VORLAN_EXPORT Prompt {
+public:
+    Prompt();
+    virtual ~Prompt();
+    virtual void WriteEventLog(const std::string& caption, const std::string& text);
+    virtual std::string GetPromptResponse(const std::string& promptXml);
+
+    void Set(std::string testName, std::string deviceName, std::string testCaption,
+             std::string deviceCaption, int loop, int recordNum, bool superLed, bool blankTitle);
+    std::string PromptUserText(const std::string& text, std::vector<std::string>& options,
+                               const std::string& type, const std::string& width,
+                               const std::string& height);
+    const std::vector<std::string>& GetOptions() const { return options; }
+
+protected:
+    std::string testName;
+    std::string deviceName;
+    std::string testCaption;
+    std::string deviceCaption;
+    int loop;
+    int recordNum;
+    bool superLed;
+    bool blankTitle;
+    std::vector<std::string> options;
+};
+
+class VORLAN_EXPORT ConcurrentPrompt : public Thread {
+public:
+    ConcurrentPrompt(Test* test, const std::string& text, const std::vector<std::string>& options,
+                     const std::string& type, const std::string& width, const std::string& height);
+    ~ConcurrentPrompt() override;
+    int run() override;
+    int GetResult() const { return result.load(); }
+
+private:
+    std::atomic<int> result;
+    Test* test;
+    std::string text;
+    std::vector<std::string> options;
+    std::string type;
+    std::string width;
+    std::string height;
+};
+
+class VORLAN_EXPORT SuperLEDPrompt {
+public:
+    SuperLEDPrompt();
+    void getItems();
+    std::vector<std::string> captions;
+    std::vector<std::string> pictures;
+    std::vector<std::string> hotkeys;
+};
