@@ -56,10 +56,14 @@ public:
 
     // Sends a document to the host's callback and returns its reply ("" for a null reply).
     // Throws VexError("Event callback not registered!", "") when there is no callback.
-    // Calls are serialised, so a prompt thread and the test thread never overlap in it.
+    // Calls are serialised, so a prompt thread and the test thread never overlap in it; the
+    // lock is recursive so a callback that re-enters the component on its own thread and
+    // causes an event does not deadlock.
     std::string SendEventNotification(const std::string& text);
     void WriteEventLog(const std::string& caption, const std::string& description);
 
+    // The folder diagnostics write to: KQDIAGSWRITEDIR when it names an existing folder
+    // (one trailing "/" removed), else ".". Computed once per process.
     static std::string GetDiagsWriteDirectory();
     static std::string diagsWriteDirectory;
 
@@ -75,5 +79,5 @@ protected:
     std::string componentName;
 
 private:
-    std::mutex callbackMutex;
+    std::recursive_mutex callbackMutex;
 };

@@ -96,7 +96,8 @@ void TransferShared(ptstream& stream, direction dir, T*& pointer) {
         pointer = ReadTypedReference<T>(static_cast<iptstream&>(stream), ReferenceKind::Shared);
 }
 
-// A list of owned pointers: count, then each as a reference. Reading appends.
+// A list of owned pointers: count, then each as a reference. Reading appends; a null entry
+// (which no writer produces) is dropped, so owners never meet a null element.
 template <typename T>
 void TransferOwnedList(ptstream& stream, direction dir, std::list<T*>& items) {
     if (dir) {
@@ -107,8 +108,10 @@ void TransferOwnedList(ptstream& stream, direction dir, std::list<T*>& items) {
     }
     auto& in = static_cast<iptstream&>(stream);
     unsigned int count = ReadBoundedCount(in);
-    for (unsigned int i = 0; i < count; ++i)
-        items.push_back(ReadTypedReference<T>(in, ReferenceKind::Owned));
+    for (unsigned int i = 0; i < count; ++i) {
+        T* item = ReadTypedReference<T>(in, ReferenceKind::Owned);
+        if (item != nullptr) items.push_back(item);
+    }
 }
 
 // A list of values: count, then each as an embedded object. Reading appends.
@@ -125,12 +128,15 @@ void TransferValueList(ptstream& stream, direction dir, Container& items) {
     for (unsigned int i = 0; i < count; ++i) {
         T item;
         in.ReadObject(item);
+        // The element read is a temporary: nothing may refer back to it once it is gone.
+        in.ForgetObject(&item);
         items.push_back(item);
     }
 }
 
 // An ordered set of owned pointers (the component's devices). Reading inserts; a second
-// object with an equal key is deleted.
+// object with an equal key makes the read fail (deleting it silently could leave a later
+// back-reference to it dangling).
 template <typename T, typename Compare>
 void TransferOwnedSet(ptstream& stream, direction dir, std::set<T*, Compare>& items) {
     if (dir) {
@@ -143,6 +149,10 @@ void TransferOwnedSet(ptstream& stream, direction dir, std::set<T*, Compare>& it
     unsigned int count = ReadBoundedCount(in);
     for (unsigned int i = 0; i < count; ++i) {
         T* item = ReadTypedReference<T>(in, ReferenceKind::Owned);
-        if (item != nullptr && !items.insert(item).second) delete item;
+        if (item == nullptr) continue;
+        if (!items.insert(item).second) {
+            delete item;
+            throw VexError("State file unreadable", "two entries with the same key");
+        }
     }
 }

@@ -1,5 +1,11 @@
 // NumericParameter<int>: a whole number with a range, given as an arithmetic expression
 // (decimal or 0x hexadecimal, K/M/G suffixes, MIN/MAX, + - * /, parentheses).
+//
+// Evaluation: "*" and "/" bind tighter and go left to right; "+" and "-" take everything to
+// their right as one operand (10-2-3 is 11). Arithmetic wraps at the width of T. Every
+// rejection is FrontendError("Parameter outside acceptable range", detail). Groups nest at
+// most kMaxNesting deep (the text is operator input; deeper nesting is refused as a
+// malformed expression rather than recursing without bound).
 #pragma once
 
 #include <string>
@@ -33,7 +39,12 @@ public:
     T CalculateFromString(std::string text);
     T ReplaceMaxMin(std::string token, StringTokenizer& tokenizer);
 
+    static constexpr int kMaxNesting = 64;
+
 private:
+    T Evaluate(std::string text, int nesting);
+    T Operand(const std::string& token, StringTokenizer& tokenizer, int nesting);
+
     T value;
     T defaultValue;
     T min;

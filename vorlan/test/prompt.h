@@ -38,10 +38,15 @@ protected:
     std::vector<std::string> options;
 };
 
+// Joinable: the test that owns it waits for the thread before freeing it.
 class VORLAN_EXPORT ConcurrentPrompt : public Thread {
 public:
+    // GetResult() before the operator has answered (or when the prompt failed).
+    static constexpr int kNoAnswer = -1;
+
     ConcurrentPrompt(Test* test, const std::string& text, const std::vector<std::string>& options,
                      const std::string& type, const std::string& width, const std::string& height);
+    // Waits for the prompt thread to end.
     ~ConcurrentPrompt() override;
     int run() override;
     int GetResult() const { return result.load(); }

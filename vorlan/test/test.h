@@ -3,8 +3,14 @@
 // result document); a derived test supplies DoRun and its parameters.
 //
 // Thread safety: Cancel() may be called from another thread while Run is in progress, and a
-// concurrent prompt's thread changes the state text; the canceled flag is an atomic and the
-// state text is guarded by a lock.
+// concurrent prompt's thread changes the state text and reads the try number; the canceled
+// flag and the try number are atomics and the state text is guarded by a lock.
+//
+// Parameters: DeclareParameters() empties the parameter list and calls SetParameters(), so
+// the list holds each parameter once however often the test is declared (at AddTest and at
+// every run). A copy starts with an empty list: the original's list points at the
+// original's parameter members, which a copy must not keep; a derived copy constructor that
+// wants a ready catalogue entry calls DeclareParameters() itself.
 #pragma once
 
 #include <atomic>
@@ -30,9 +36,12 @@ class VORLAN_EXPORT Test : public Persistent {
 public:
     Test();
     Test(const std::string& name, Device* device);
+    // Copies every setting; the copy gets an empty output, no running prompts, a prompt
+    // object of its own and an empty parameter list (see above).
     Test(const Test& other);
     Test& operator=(const Test&) = delete;
-    // Waits for running concurrent prompts to end, then deletes them and the prompt object.
+    // Waits for running concurrent prompts to end (a prompt still waiting for the operator
+    // keeps the destructor waiting), then deletes them and the prompt object.
     ~Test() override;
 
     void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
@@ -40,6 +49,7 @@ public:
     virtual bool LocksDevice() { return false; }
     virtual bool IsBlocked();
     virtual std::string GetXmlString() const;
+    // Builds and inserts the derived test's parameters; called through DeclareParameters.
     virtual void SetParameters() {}
     virtual void DoSetup(const XmlObject& command) {}
     virtual void DoCleanup(const XmlObject& command) {}
@@ -52,7 +62,7 @@ public:
     Device* GetDevice() const { return device; }
     int GetLoop() const { return loop; }
     int GetRecordNum() const { return recordNum; }
-    int GetCurrentTry() const { return currentTry; }
+    int GetCurrentTry() const { return currentTry.load(); }
     int GetRetries() const { return retries; }
     int GetPercentComplete() const { return percentComplete; }
     int GetLastCpu() const { return lastCpu; }
@@ -61,6 +71,8 @@ public:
     std::string GetStatus() const;
     void SetStatus(const std::string& state);
     void AddParameter(Parameter* parameter);
+    // Empties the parameter list, then SetParameters().
+    void DeclareParameters();
     ParameterList& GetParameterList() { return parameters; }
     void ClearOutput();
     std::ostream& Output() { return output; }
@@ -97,7 +109,12 @@ public:
                                  const std::string& type, const std::string& width,
                                  const std::string& height);
     Thread* startSuperLEDPrompt();
+    // The super-LED caption the prompt's answer chose; empty before an answer or for an
+    // answer outside the table.
     std::string SuperLEDResponseString(ConcurrentPrompt* prompt);
+    // Deletes the current prompt object and installs the replacement, which the test owns
+    // from then on (null installs a fresh default Prompt). Not while a concurrent prompt
+    // of this test runs: it uses the prompt object.
     Prompt* SwitchPrompt(Prompt* replacement);
 
 protected:
@@ -107,13 +124,12 @@ protected:
     int recordNum;
     std::atomic<bool> canceled;
     int retries;
-    int currentTry;
+    std::atomic<int> currentTry;
     std::string caption;
     std::string description;
     std::string status;
     int percentComplete;
     std::ostringstream output;
-    size_t outputEnd = 0;  // furthest position ever written to output
     XmlObject errorObject;
     std::string operationCaption;
     int lastCpu;
@@ -139,5 +155,8 @@ protected:
     TickTimer timer;
 
 private:
+    void SendProgressEvent();
+    void RecordCpu();
+
     mutable std::mutex statusMutex;
 };

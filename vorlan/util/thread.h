@@ -1,6 +1,12 @@
 // Work on a thread of its own: Thread (the work) and its manager (starting, cancelling and
 // joining the POSIX thread). The owner polls IsFinished() and GetState(); both are atomics,
 // so polling from another thread is race-free.
+//
+// Lifetime: the manager's idle state is the last thing the new thread writes to the manager,
+// and finished the last thing it writes to the Thread. An owner may free a detached Thread
+// only once the manager is idle again; a joinable one (SetJoinable(true) before start) is
+// reaped by join() or by the destructor, which is the safe way for an owner that cannot
+// wait for the work to finish on its own.
 #pragma once
 
 #include <pthread.h>
@@ -23,8 +29,11 @@ public:
     // A new POSIX manager for the function; the caller owns it.
     static ThreadPhoManager* Create(ThreadFunction function);
 
+    // Starts the function on a new thread; refused (false) unless the manager is idle.
     bool Execute(void* argument);
     bool Cancel();
+    // Joins a joinable thread (one that is still running, or one that has finished but was
+    // not reaped yet); returns at once for a detached thread.
     void WaitForCompletion();
     int GetState() const { return state.load(); }
     bool GetAttr(int mask) const { return (attributes & mask) != 0; }
@@ -48,6 +57,7 @@ protected:
 class VORLAN_EXPORT ThreadPhoManagerLinux : public ThreadPhoManager {
 public:
     explicit ThreadPhoManagerLinux(ThreadFunction function);
+    // Joins a joinable thread that was not reaped, so the thread never outlives its manager.
     ~ThreadPhoManagerLinux() override;
 
 protected:
@@ -59,14 +69,18 @@ protected:
     void ThreadExitEvent(void* result) override {}
 
 private:
+    void Join();
+
     pthread_t handle;
-    bool hasHandle = false;
+    bool joinPending = false;  // a joinable thread was created and not joined yet
 };
 
 class VORLAN_EXPORT Thread {
 public:
     Thread();
     virtual int run() = 0;
+    // Joins a joinable thread first. A derived class whose run() uses its own members must
+    // join in its own destructor, before those members go.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -74,12 +88,17 @@ public:
     bool start();
     void cancel();
     void go();
+    // Waits for a joinable thread to end; returns at once for a detached or unstarted one.
+    void join();
+    // Takes effect at the next start(); threads are detached by default.
+    void SetJoinable(bool on) { joinable = on; }
     bool IsFinished() const { return finished.load(); }
     ThreadPhoManager* GetManager() const { return manager; }
 
 protected:
     std::atomic<bool> finished;
     ThreadPhoManager* manager;
+    bool joinable = false;
 };
 
 VORLAN_EXPORT void* spawner(void* object);

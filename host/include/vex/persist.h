@@ -84,8 +84,21 @@ public:
     std::string ReadString();
     // Reads one object reference as described at the top of this file.
     Persistent* ReadReference(ReferenceKind kind = ReferenceKind::Any);
-    // Fills an existing object (by-value operator).
+    // Fills an existing object (by-value operator). The object takes the next index, like
+    // the writer's WriteObject, so a later back-reference may name it.
     void ReadObject(Persistent& object);
+    // Withdraws an object read by value from the back-reference table (a temporary about to
+    // be destroyed): a later back-reference to its index is then an error, not a dangling
+    // pointer.
+    void ForgetObject(const Persistent* object);
+
+    static constexpr char kMagic[4] = {'V', 'X', 'S', 'T'};
+    static constexpr uint32_t kFormat = 1;
+    // Longest class name a reader accepts.
+    static constexpr uint32_t kMaxClassName = 256;
+    // Deepest nesting of new objects a reader accepts (the component's graph needs about 6);
+    // a crafted file cannot recurse the reader off its stack.
+    static constexpr int kMaxNesting = 64;
 
 private:
     std::vector<unsigned char> data_;
@@ -93,6 +106,7 @@ private:
     bool good_ = false;
     std::string error_;
     std::vector<Persistent*> objects_;  // indexed pointers, in reading order
+    int nesting_ = 0;
 };
 
 class VEX_EXPORT optstream : public ptstream {
@@ -120,6 +134,9 @@ private:
     FILE* file_ = nullptr;
     bool failed_ = false;
     std::map<const Persistent*, uint32_t> indexes_;  // indexed pointers, by address
+    uint32_t nextIndex_ = 0;
+    int uncaughtAtStart_ = 0;
+    bool committed_ = false;
 };
 
 // Object operators (the component's primitive and container operators build on these).

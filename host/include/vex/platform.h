@@ -31,9 +31,13 @@ VEX_EXPORT void dvmSetDiagsCD(bool on);
 VEX_EXPORT std::string dvmGetUnprobedDeviceInfo(const std::string& name);
 // Sets (or, with empty text, removes) an unprobed-device record.
 VEX_EXPORT void dvmSetUnprobedDeviceInfo(const std::string& name, const std::string& xml);
+// Clears the flags, the unprobed-device records and the data repository provider
+// (not the controllers: see ControllerORB::Clear).
 VEX_EXPORT void dvmClearHostSettings();
 // Loads a host file (docs/host-file.md): flags, unprobed-device records and controllers.
-// Throws VexError naming the file and what is wrong.
+// Throws VexError naming the file and what is wrong; nothing changes then. On success the
+// flags and unprobed-device records are replaced by the file's, and its controllers are
+// registered with dvmGetControllerORB() (replacing any of the same name).
 VEX_EXPORT void dvmLoadHostFile(const std::string& path);
 
 // --- Data repository -------------------------------------------------------------------
@@ -66,8 +70,10 @@ public:
     virtual void CloseI2CChannel() = 0;
 };
 
+// Thread-safe. Pointers returned by Find stay valid until that name is replaced or cleared.
 class VEX_EXPORT ControllerORB {
 public:
+    ControllerORB();
     // Takes ownership; replaces a controller of the same name.
     void Register(std::unique_ptr<Controller> controller);
     void Clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vex/export.h"
 
@@ -10,3 +11,5 @@ VEX_EXPORT void TranslatorAddCatalog(const char* name);
 VEX_EXPORT std::string Translate(const std::string& text);
 // The language chosen by TranslatorInitialize (empty when none).
 VEX_EXPORT std::string TranslatorLanguage();
+// The catalogue names added so far, in the order they were first added (duplicates once).
+VEX_EXPORT std::vector<std::string> TranslatorCatalogs();

@@ -1,6 +1,7 @@
 // The host's common services, all in one include.
 #pragma once
 
+#include "vex/controllers.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
 #include "vex/platform.h"

@@ -8,6 +8,14 @@
 // - An element without a tag serialises as its children alone, so a tagless container
 //   added with AddObject contributes its children to the parent's text.
 // - Attribute names are unique: SetAttribute and AddAttribute replace an existing value.
+// - Parsing keeps CDATA as content and ignores whitespace-only text; an element's content is
+//   its text children concatenated. Unknown entity references stay literal text.
+// - Documents nested deeper than kMaxDepth elements are refused as malformed, so that the
+//   recursive copy, search, serialisation and destruction of the tree cannot exhaust the stack.
+// - Serialising escapes & < > " in attribute values (and tab, LF, CR as character references so
+//   they survive attribute normalisation) and & < > in content (CR as &#13;). Characters that
+//   XML 1.0 forbids even as references (control characters other than tab, LF and CR) are
+//   dropped, so the output is always well-formed.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +28,8 @@
 
 class VEX_EXPORT XmlObject {
 public:
+    static constexpr int kMaxDepth = 512;
+
     using Attribute = std::pair<std::string, std::string>;
     using ObjectList = std::vector<XmlObject>;
     using ObjectIterator = ObjectList::iterator;
@@ -47,7 +57,8 @@ public:
     void SetAttribute(const std::string& name, const char* value) {
         SetAttribute(name, std::string(value ? value : ""));
     }
-    // Writes an integer in the given base (10 or 16; 16 gives lower-case digits, no prefix).
+    // Writes an integer in the given base (10 or 16; 16 gives lower-case digits, no prefix;
+    // a negative value gets a leading "-" in any base).
     template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
     void SetAttribute(const std::string& name, T value, int base) {
         SetAttribute(name, FormatInteger(static_cast<long long>(value), base));
@@ -65,8 +76,8 @@ public:
     void AddObject(const XmlObject& child);
     void AddObject(XmlObject&& child);
     // Appends <property name= caption= value=/>.
-    void AddProperty(const std::string& name, const std::string& caption,
-                     const std::string& value, int flags = 0);
+    void AddProperty(const std::string& name, const std::string& caption, const std::string& value,
+                     int flags = 0);
 
     // First element with that tag in the tree (this element first, then its descendants in
     // document order), or null. A non-empty attribute name also requires that attribute.
@@ -105,6 +116,8 @@ public:
     static std::string FormatInteger(long long value, int base);
 
 private:
+    friend class XmlObjectAccess;  // the parser fills the members directly
+
     std::string tag_;
     std::vector<Attribute> attributes_;
     std::string content_;

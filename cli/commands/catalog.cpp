@@ -1,0 +1,35 @@
+// catalog: the kinds of device the component can test, with their tests and parameters.
+#include <cstdio>
+
+#include "command.h"
+#include "device_view.h"
+#include "result_view.h"
+#include "session.h"
+#include "vex/xmldef.h"
+
+namespace {
+
+int RunCatalog(Session& session, const std::vector<std::string>& args);
+
+VEXHOST_COMMAND(Catalog, "catalog",
+                "catalog\n"
+                "      the device kinds with their tests and parameters",
+                RunCatalog)
+
+int RunCatalog(Session& session, const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError(*CommandRegistry::Find("catalog"), "too many arguments");
+    const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
+    int status = PrintRawOrError(session, answer);
+    if (status >= 0) return status;
+    if (session.GetOptions().xml) return kExitAnswer;
+
+    XmlObject result;
+    ParseAnswer(answer, result);
+    for (const XmlObject* device : result.FindObjects(xmldef::device)) {
+        PrintDeviceLine(*device);
+        PrintTests(*device, true);
+    }
+    return kExitAnswer;
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// id: discover the devices and list them with their tests.
+#include <cstdio>
+
+#include "command.h"
+#include "device_view.h"
+#include "result_view.h"
+#include "session.h"
+#include "vex/xmldef.h"
+
+namespace {
+
+int RunId(Session& session, const std::vector<std::string>& args);
+
+VEXHOST_COMMAND(Id, "id",
+                "id\n"
+                "      discover the devices; list their names, classes, captions and tests",
+                RunId)
+
+int RunId(Session& session, const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError(*CommandRegistry::Find("id"), "too many arguments");
+    const std::string answer = session.Execute(session.NewCommand(xmldef::id).GetXmlString());
+    int status = PrintRawOrError(session, answer);
+    if (status >= 0) return status;
+    if (session.GetOptions().xml) return kExitAnswer;
+
+    XmlObject result;
+    ParseAnswer(answer, result);
+    const auto devices = result.FindObjects(xmldef::device);
+    if (devices.empty()) std::printf("no device found\n");
+    for (const XmlObject* device : devices) {
+        PrintDeviceLine(*device);
+        PrintTests(*device, false);
+    }
+    return kExitAnswer;
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// send: any command document, answered as it comes.
+#include <cstdio>
+
+#include "command.h"
+#include "result_view.h"
+#include "session.h"
+
+namespace {
+
+int RunSend(Session& session, const std::vector<std::string>& args);
+
+VEXHOST_COMMAND(Send, "send",
+                "send XML\n"
+                "      hand any command document to the component; print its answer as it came",
+                RunSend)
+
+int RunSend(Session& session, const std::vector<std::string>& args) {
+    if (args.size() != 1) return UsageError(*CommandRegistry::Find("send"), "send takes one document");
+    // A runTest document may run long: Ctrl-C cancels it like vexhost run.
+    XmlObject command;
+    std::string cancel;
+    if (ParseAnswer(args[0], command) && command.GetTag() == "runTest") {
+        XmlObject cancelCommand = session.NewCommand("cancelTest");
+        cancelCommand.SetAttribute("device", command.GetAttributeValue("device", ""));
+        cancelCommand.SetAttribute("test", command.GetAttributeValue("test", ""));
+        cancel = cancelCommand.GetXmlString();
+    }
+    const std::string answer =
+        cancel.empty() ? session.Execute(args[0]) : session.ExecuteCancellable(args[0], cancel);
+    std::printf("%s\n", answer.c_str());
+    XmlObject element;
+    return ParseAnswer(answer, element) && IsErrorDocument(element) ? kExitErrorDocument
+                                                                    : kExitAnswer;
+}
+
+}  // namespace

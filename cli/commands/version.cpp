@@ -1,0 +1,33 @@
+// version: the component's diagnostics version and its library version tag.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "result_view.h"
+#include "session.h"
+
+namespace {
+
+int RunVersion(Session& session, const std::vector<std::string>& args);
+
+VEXHOST_COMMAND(Version, "version",
+                "version\n"
+                "      the component's diagnostics version (getDiagVersion) and library version",
+                RunVersion)
+
+int RunVersion(Session& session, const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError(*CommandRegistry::Find("version"), "too many arguments");
+    const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
+    int status = PrintRawOrError(session, answer);
+    if (status >= 0 || session.GetOptions().xml) return status >= 0 ? status : kExitAnswer;
+
+    XmlObject element;
+    ParseAnswer(answer, element);
+    std::printf("diagVersion %s\n", element.GetContent().c_str());
+    // The library's own tag is an exported C++ string object.
+    if (auto* tag = static_cast<const std::string*>(session.Symbol("vex_version")))
+        std::printf("library %s\n", tag->c_str());
+    return kExitAnswer;
+}
+
+}  // namespace

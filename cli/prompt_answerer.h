@@ -1,0 +1,44 @@
+// Answers the component's operator prompts (diagPrompt documents): from the --answers list
+// when one was given, else from the operator on a terminal. The reply is
+// <diagPromptReply value="..."/>; a prompt that cannot be answered gets a reply that is not
+// XML, which makes the prompt fail inside the component, so a run never hangs.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "vex/xml_object.h"
+
+// The text a prompt receives when there is no answer for it.
+inline constexpr const char kNoAnswerReply[] = "no answer";
+
+// Turns one answer into the reply's value: for a text prompt the text itself; otherwise an
+// option number counted from 1 as the options are listed, or an option caption (case
+// ignored), giving the option's position from 0. False (with the problem) when it names no
+// option.
+bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::string& value,
+                   std::string& problem);
+
+// <diagPromptReply value="VALUE"/>
+std::string PromptReply(const std::string& value);
+
+class PromptAnswerer {
+public:
+    // interactive: ask the operator (standard input is a terminal). Without answers and
+    // without a terminal every prompt is answered with kNoAnswerReply.
+    PromptAnswerer(bool hasAnswers, std::vector<std::string> answers, bool interactive,
+                   const std::atomic<bool>* interrupted);
+
+    std::string Answer(const XmlObject& prompt);
+
+private:
+    std::string AskOperator(const XmlObject& prompt);
+    bool ReadLine(std::string& line);
+
+    bool hasAnswers;
+    std::deque<std::string> answers;
+    bool interactive;
+    const std::atomic<bool>* interrupted;
+};

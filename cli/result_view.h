@@ -1,0 +1,25 @@
+// Reading and presenting the component's answers for a person.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "vex/xml_object.h"
+
+class Session;
+
+// The answer as an element; false (element left empty) when it is empty or not XML.
+bool ParseAnswer(const std::string& text, XmlObject& element);
+
+bool IsErrorDocument(const XmlObject& element);
+
+// "error: MESSAGE: DETAIL [KEY]" for an error or warning element.
+void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
+
+// Prints the answer as it came with --xml, the error document in plain words otherwise,
+// and returns kExitErrorDocument for an error document, -1 for any other answer (which
+// the command presents itself).
+int PrintRawOrError(Session& session, const std::string& answer);
+
+// The text of an attribute, or "-" when it is empty.
+std::string OrDash(const std::string& text);

@@ -1,0 +1,190 @@
+#include "session.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cancel_watcher.h"
+#include "vex/xml_object.h"
+#include "vex/xmldef.h"
+
+namespace {
+
+Session* activeSession = nullptr;
+
+constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+Session::Session(const Options& givenOptions) : options(givenOptions) {
+    PromptAnswerer answerer(options.hasAnswers, options.answers, isatty(STDIN_FILENO) != 0,
+                            &CancelWatcher::Interrupted());
+    events = std::make_unique<EventDisplay>(options.verbose, isatty(STDERR_FILENO) != 0,
+                                            std::move(answerer));
+}
+
+Session::~Session() { Close(); }
+
+std::string Session::ResolveComponentPath() const {
+    if (!options.componentPath.empty()) return options.componentPath;
+    return LibraryDirectory() + "/libvorlan.so";
+}
+
+void Session::ChooseAccessLibrary() const {
+    const std::string simulator = LibraryDirectory() + "/libxrbipmb.so";
+    if (options.sim) {
+        setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
+        if (!options.simModel.empty()) setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
+        return;
+    }
+    if (std::getenv("XRBIPMB_LIBRARY") == nullptr && !FileExists(kInstalledAccessLibrary)) {
+        setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
+        std::fprintf(stderr, "vexhost: no access library at %s; using the simulator %s\n",
+                     kInstalledAccessLibrary, simulator.c_str());
+    }
+}
+
+std::string Session::ConfigurationDocument() const {
+    XmlObject configuration;
+    configuration.SetTag("configuration");
+    configuration.SetAttribute(xmldef::component, options.componentName);
+    if (!options.statePath.empty())
+        configuration.SetAttribute("persistentFilename", options.statePath);
+    if (options.debug) configuration.SetAttribute("debugEnabled", "1");
+    return configuration.GetXmlString();
+}
+
+XmlObject Session::NewCommand(const char* tag) const {
+    XmlObject command;
+    command.SetTag(tag);
+    command.SetAttribute(xmldef::component, options.componentName);
+    return command;
+}
+
+void* Session::Symbol(const char* name) const {
+    return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
+bool Session::Bind() {
+    struct Entry {
+        const char* name;
+        void** slot;
+        bool required;
+    };
+    const Entry entries[] = {
+        {"Initialize", reinterpret_cast<void**>(&api.Initialize), true},
+        {"Uninitialize", reinterpret_cast<void**>(&api.Uninitialize), true},
+        {"IsInitialized", reinterpret_cast<void**>(&api.IsInitialized), true},
+        {"ExecuteXMLCommand", reinterpret_cast<void**>(&api.ExecuteXMLCommand), true},
+        {"SetCallback", reinterpret_cast<void**>(&api.SetCallback), true},
+        {"FreeLastExecuteXMLCommandResult",
+         reinterpret_cast<void**>(&api.FreeLastExecuteXMLCommandResult), true},
+        {"FreeLastSetCallbackResult", reinterpret_cast<void**>(&api.FreeLastSetCallbackResult),
+         true},
+        {"InitializeTCTranslator", reinterpret_cast<void**>(&api.InitializeTCTranslator), false},
+        {"VorlanAllocReply", reinterpret_cast<void**>(&api.VorlanAllocReply), false},
+    };
+    for (const Entry& entry : entries) {
+        *entry.slot = dlsym(library, entry.name);
+        if (*entry.slot == nullptr && entry.required) {
+            std::fprintf(stderr, "vexhost: the component has no %s\n", entry.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Session::Open() {
+    ChooseAccessLibrary();
+    const std::string path = ResolveComponentPath();
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "vexhost: cannot load the component %s: %s\n", path.c_str(),
+                     dlerror());
+        return false;
+    }
+    if (!Bind()) return false;
+
+    if (options.hasLanguage) {
+        if (api.InitializeTCTranslator == nullptr) {
+            std::fprintf(stderr, "vexhost: the component has no InitializeTCTranslator\n");
+            return false;
+        }
+        api.InitializeTCTranslator(options.language.c_str());
+    }
+    api.Initialize(ConfigurationDocument().c_str());
+    if (!api.IsInitialized()) {
+        std::fprintf(stderr, "vexhost: the component did not initialise\n");
+        return false;
+    }
+    initialized = true;
+    activeSession = this;
+    char* reply = api.SetCallback(&Session::Callback);
+    std::string replyText = reply != nullptr ? reply : "";
+    api.FreeLastSetCallbackResult();
+    if (replyText.find("<error") == 0) {
+        std::fprintf(stderr, "vexhost: callback not accepted: %s\n", replyText.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Session::Close() {
+    if (initialized) {
+        api.Uninitialize(ConfigurationDocument().c_str());
+        initialized = false;
+    }
+    if (activeSession == this) activeSession = nullptr;
+}
+
+std::string Session::Call(const std::string& command) {
+    char* result = api.ExecuteXMLCommand(command.c_str());
+    std::string text = result != nullptr ? result : "";
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    if (deferFrees)
+        ++deferredFrees;
+    else
+        api.FreeLastExecuteXMLCommandResult();
+    return text;
+}
+
+std::string Session::Execute(const std::string& command) {
+    std::string result = Call(command);
+    events->FinishProgress();
+    return result;
+}
+
+std::string Session::ExecuteCancellable(const std::string& command,
+                                        const std::string& cancelCommand) {
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        deferFrees = true;
+    }
+    std::string result;
+    {
+        CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
+        result = Call(command);
+    }  // the watcher thread is joined here: no call is in progress any more
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    for (; deferredFrees > 0; --deferredFrees) api.FreeLastExecuteXMLCommandResult();
+    deferFrees = false;
+    events->FinishProgress();
+    return result;
+}
+
+char* Session::Callback(const char* document) {
+    Session* session = activeSession;
+    if (session == nullptr || document == nullptr) return nullptr;
+    std::string reply = session->events->Handle(document);
+    if (reply.empty()) return nullptr;
+    // The component frees the reply with array delete.
+    if (session->api.VorlanAllocReply != nullptr) return session->api.VorlanAllocReply(reply.c_str());
+    char* copy = new char[reply.size() + 1];
+    std::memcpy(copy, reply.c_str(), reply.size() + 1);
+    return copy;
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vex/errors.h"
+#include "vex/xml_object.h"
+
+namespace {
+
+TEST(XmlObject, RoundTripsCanonicalText) {
+    // Already in our serialised form, so text -> tree -> text is the identity.
+    const char* cases[] = {
+        R"(<a/>)",
+        R"(<a x="1" y="two"/>)",
+        R"(<a>text</a>)",
+        R"(<a b="&amp;&lt;&gt;&quot;">&amp;&lt;&gt;"'</a>)",
+        R"(<a><b/><c d="e">f</c><b/></a>)",
+        R"(<a>x<b/></a>)",
+        R"(<a t="&#9;&#10;&#13;">line1
+line2&#13;</a>)",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(XmlObject(text).GetXmlString(), text);
+    }
+}
+
+TEST(XmlObject, ParseNormalises) {
+    struct Case {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><!-- c --><a/>", "<a/>"},
+        {"<a>\n  <b/>\n</a>", "<a><b/></a>"},                  // whitespace-only text ignored
+        {"<a><![CDATA[<x>&]]></a>", "<a>&lt;x&gt;&amp;</a>"},  // CDATA is content
+        {"<a>one<b/>two</a>", "<a>onetwo<b/></a>"},            // text children concatenated
+        {"<a x='&#65;&apos;'/>", "<a x=\"A'\"/>"},
+        {"<a x=\"1\" x=\"2\"/>", "<a x=\"2\"/>"},      // attribute names stay unique
+        {"<a>&unknown;</a>", "<a>&amp;unknown;</a>"},  // no entity processing
+        {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a>&amp;e;</a>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(XmlObject(c.input).GetXmlString(), c.output);
+    }
+}
+
+TEST(XmlObject, SerialisingSetValuesEscapesAndDropsForbiddenControls) {
+    XmlObject element;
+    element.SetTag("e");
+    element.SetAttribute("a", std::string("q\"<&>\x01\tz"));
+    element.SetContent(std::string("c<&>\"\x02\x1f\r\nend"));
+    std::string text = element.GetXmlString();
+    EXPECT_EQ(text, "<e a=\"q&quot;&lt;&amp;&gt;&#9;z\">c&lt;&amp;&gt;\"&#13;\nend</e>");
+    XmlObject back(text);  // well-formed, and what survives reads back unchanged
+    EXPECT_EQ(back.GetAttributeValue("a"), "q\"<&>\tz");
+    EXPECT_EQ(back.GetContent(), "c<&>\"\r\nend");
+}
+
+TEST(XmlObject, MalformedTextNamesReasonAndOffset) {
+    struct Case {
+        const char* input;
+        const char* detail;
+    } cases[] = {
+        {"", "No document element found at offset 0"},
+        {"<a>", "Start-end tags mismatch at offset 2"},
+        {"<a></b>", "Start-end tags mismatch at offset 5"},
+        {"<a x=1/>", "Error parsing element attribute at offset 5"},
+        {"<a/><b/>", "More than one root element at offset 5"},
+        {"<a/>text", "Text outside the root element at offset 4"},
+        {"<!-- only a comment -->", "No document element found at offset 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        try {
+            XmlObject parsed(c.input);
+            ADD_FAILURE() << "parsed";
+        } catch (const VexError& error) {
+            EXPECT_EQ(error.GetMessage(), "Malformed XML");
+            EXPECT_EQ(error.GetDetail(), c.detail);
+        }
+    }
+}
+
+TEST(XmlObject, RefusesNestingTooDeepAndKeepsOldValueOnFailedParse) {
+    std::string deep;
+    for (int i = 0; i <= XmlObject::kMaxDepth; ++i)
+        deep += "<a>";
+    for (int i = 0; i <= XmlObject::kMaxDepth; ++i)
+        deep += "</a>";
+    XmlObject element("<keep/>");
+    EXPECT_THROW(element.Parse(deep), VexError);
+    EXPECT_EQ(element.GetTag(), "keep");
+    EXPECT_THROW(element.Parse("<a><b></a>"), VexError);
+    EXPECT_EQ(element.GetXmlString(), "<keep/>");
+}
+
+TEST(XmlObject, TaglessElementSerialisesAsItsChildren) {
+    XmlObject group;
+    group.AddObject(XmlObject("<x/>"));
+    group.AddObject(XmlObject("<y>1</y>"));
+    XmlObject parent("<p/>");
+    parent.AddObject(group);
+    EXPECT_EQ(group.GetXmlString(), "<x/><y>1</y>");
+    EXPECT_EQ(parent.GetXmlString(), "<p><x/><y>1</y></p>");
+}
+
+TEST(XmlObject, AttributesAndProperties) {
+    XmlObject element;
+    EXPECT_TRUE(element.IsEmpty());
+    element.SetTag("d");
+    element.SetAttribute("n", "1");
+    element.AddAttribute("n", "2");  // replaces
+    element.SetAttribute("hex", 255, 16);
+    element.SetAttribute("neg", -42, 10);
+    element.SetAttribute("null", static_cast<const char*>(nullptr));
+    element.AddProperty("temp", "Temperature", "40 C");
+    EXPECT_EQ(element.GetAttributeValue("n"), "2");
+    EXPECT_EQ(element.GetAttributeValue("missing", "dflt"), "dflt");
+    EXPECT_EQ(element.GetAttributeValue("missing"), "");
+    EXPECT_TRUE(element.HasAttribute("null"));
+    element.RemoveAttribute("null");
+    EXPECT_EQ(element.GetXmlString(),
+              "<d n=\"2\" hex=\"ff\" neg=\"-42\">"
+              "<property name=\"temp\" caption=\"Temperature\" value=\"40 C\"/></d>");
+    EXPECT_FALSE(element.IsEmpty());
+    EXPECT_EQ(XmlObject::FormatInteger(-9223372036854775807LL - 1, 10), "-9223372036854775808");
+}
+
+TEST(XmlObject, Searches) {
+    const XmlObject tree(
+        "<test id='0'><device id='1'><test id='2' x='y'/></device>"
+        "<test id='3'/><device id='4'><test id='5' x='z'/></device></test>");
+    auto ids = [](const std::vector<const XmlObject*>& found) {
+        std::string out;
+        for (const XmlObject* o : found)
+            out += o->GetAttributeValue("id");
+        return out;
+    };
+    EXPECT_EQ(tree.FindFirstMatch("test"), &tree);  // the element itself comes first
+    EXPECT_EQ(tree.FindFirstMatch("test", "x")->GetAttributeValue("id"), "2");
+    EXPECT_EQ(tree.FindFirstMatch("missing"), nullptr);
+    EXPECT_EQ(ids(tree.FindMatchingObjects("test")), "0235");
+    EXPECT_EQ(ids(tree.FindMatchingObjects("test", "x")), "25");
+    EXPECT_EQ(ids(tree.FindObjects("test")), "3");  // direct children only
+    EXPECT_EQ(ids(tree.FindObjects("device")), "14");
+
+    XmlObject mutableTree = tree;
+    mutableTree.FindFirstMatch("device")->SetContent("changed");
+    EXPECT_EQ(mutableTree.GetObjects()[0].GetContent(), "changed");
+    EXPECT_EQ(tree.GetObjects()[0].GetContent(), "");  // copies are deep
+}
+
+TEST(XmlObject, LoadFromFile) {
+    std::string path = ::testing::TempDir() + "xml_object_load.xml";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<cfg a=\"1\"/>", file);
+    std::fclose(file);
+    XmlObject element("<old/>");
+    EXPECT_TRUE(element.LoadFromFile(path, false, false, -1));
+    EXPECT_EQ(element.GetXmlString(), "<cfg a=\"1\"/>");
+
+    file = std::fopen(path.c_str(), "wb");
+    std::fputs("<cfg", file);
+    std::fclose(file);
+    EXPECT_FALSE(element.LoadFromFile(path));
+    EXPECT_TRUE(element.IsEmpty());
+    EXPECT_FALSE(element.LoadFromFile(path + ".missing"));
+    std::remove(path.c_str());
+}
+
+}  // namespace

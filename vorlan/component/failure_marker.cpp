@@ -1,0 +1,37 @@
+// The failure marker: a file "./NAME.failure.version" written once, the first time a
+// command of a factory diagnostics CD run fails, so the factory flow can see it later.
+#include <cstdio>
+
+#include "component/entry_points.h"
+#include "vex/platform.h"
+
+namespace {
+
+// The name comes from the command document, so it must not steer the file out of the
+// working directory.
+bool StaysInWorkingDirectory(const std::string& name) {
+    return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool Exists(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+void CreateTestComponentFailureLogFile(std::string& componentName) {
+    if (componentName.find(".so") == std::string::npos) return;
+    if (!dvmIsFactory()) return;
+    if (!dvmIsDiagsCD()) return;
+    if (!StaysInWorkingDirectory(componentName)) return;
+
+    const std::string path = "./" + componentName + ".failure.version";
+    if (Exists(path)) return;
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return;
+    std::fputs("<diagVersion>8.2.0.3058A</diagVersion>\n", file);
+    std::fclose(file);
+}

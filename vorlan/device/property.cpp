@@ -1,0 +1,3 @@
+#include "device/property.h"
+
+Property::~Property() = default;

@@ -1,0 +1,7 @@
+#include "device/search_device.h"
+
+namespace {
+ClassRegistrar<SearchDevice> SearchDeviceClassRegistrar;
+}
+
+SearchDevice::~SearchDevice() = default;

@@ -1,0 +1,30 @@
+// RackTestComponent: the component of the rack-diagnostics library. It answers catalogue
+// and identification: identification discovers the rack as one RackDevice, or, when the
+// host enables "FRUPARSING", reads the mezzanine FRU EEPROMs instead.
+#pragma once
+
+#include <string>
+
+#include "component/test_component.h"
+#include "persist/class_registrar.h"
+#include "vorlan/export.h"
+
+class VORLAN_EXPORT RackTestComponent : public TestComponent {
+public:
+    RackTestComponent() = default;
+    explicit RackTestComponent(const std::string& /*name*/) {}
+    RackTestComponent(const RackTestComponent&) = default;
+    ~RackTestComponent() override = default;
+
+    VORLAN_PERSISTENT_COPY(RackTestComponent)
+    const char* GetRealClassName() const override { return "RackTestComponent"; }
+    void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
+
+    void Initialize() override;
+    std::string Catalog() override;
+    std::string ID() override;
+};
+
+// Discovers the rack: a started RackDevice "rack0" joins the devices; a rack that cannot
+// be reached adds nothing. Always answers an empty text.
+std::string rackDiscovery(DeviceSet& devices);

@@ -1,0 +1,32 @@
+#include "racktests/rack_test_support.h"
+
+#include "rack/rack_device.h"
+#include "test/test.h"
+#include "vex/errors.h"
+#include "vex/translate.h"
+
+namespace {
+[[noreturn]] void ThrowRackDataMissing() {
+    throw VexError(RackDevice::ErrorCodeToString(RACKNAV_RACK_CONFIG_MISSING), "");
+}
+}  // namespace
+
+RackDevice& RackDeviceOf(const Test& test) {
+    auto* device = dynamic_cast<RackDevice*>(test.GetDevice());
+    if (device == nullptr) ThrowRackDataMissing();
+    return *device;
+}
+
+CRackIpmb& NavigatorOf(const Test& test) {
+    CRackIpmb* navigator = RackDeviceOf(test).GetNavigator();
+    if (navigator == nullptr) ThrowRackDataMissing();
+    return *navigator;
+}
+
+void ThrowIfCanceled(const Test& test) {
+    if (test.IsCanceled()) throw VexError(RackDevice::ErrorCodeToString(RACKNAV_TEST_CANCELED), "");
+}
+
+void CheckChassisNumber(int chassis) {
+    if (!IsCachedChassis(chassis)) throw VexError(Translate("Chassis number is invalid."), "");
+}

@@ -1,0 +1,31 @@
+// What the rack tests share: reaching the rack device and its navigator from a test, the
+// cancellation check at the start of a body, and the bound of the navigator's chassis cache.
+#pragma once
+
+#include "rack/crack_ipmb.h"
+#include "xrbipmb/xrbipmb.h"
+
+class Test;
+class RackDevice;
+
+// Entries of the navigator's chassis cache; chassis numbers index it.
+inline constexpr int kCachedChassis = XRBIPMB_MAX_CHASSIS;
+
+inline bool IsCachedChassis(int chassis) { return chassis >= 0 && chassis < kCachedChassis; }
+
+// The test's device as a rack device. A test placed on another kind of device, or on none,
+// fails with the text of "Required rack configuration data is missing".
+RackDevice& RackDeviceOf(const Test& test);
+
+// The navigator of the test's rack device. A device that was never started has none; the
+// test then fails with the same error instead of reading through a null pointer.
+CRackIpmb& NavigatorOf(const Test& test);
+
+// At the start of a body: a canceled run ends with the text of "Test Canceled" and an empty
+// detail.
+void ThrowIfCanceled(const Test& test);
+
+// The chassis number parameter indexes the 12-entry cache: 12 and above (and, since the
+// range of a parameter is not a guarantee for a restored object, below 0) are refused with
+// "Chassis number is invalid.".
+void CheckChassisNumber(int chassis);

@@ -1,0 +1,195 @@
+#include "records.h"
+
+#include <algorithm>
+
+#include "byte_writer.h"
+#include "fru_area.h"
+
+namespace xrbipmb {
+
+namespace {
+
+constexpr size_t kHeaderSize = 12;
+constexpr size_t kEntrySize = 32;
+constexpr uint8_t kRequesterAddress = 0x81;  // software ID of a system-side requester
+
+void WriteHeader(ByteWriter& w, const RecordHeader& h, size_t payload) {
+    w.Put8(0, static_cast<uint8_t>(h.tag[0]));
+    w.Put8(1, static_cast<uint8_t>(h.tag[1]));
+    w.Put8(2, 1);
+    w.Put8(3, h.instance);
+    w.Put16(4, h.chassisAddress);
+    w.Put8(6, h.target);
+    w.Put8(7, h.hops);
+    w.Put32(8, static_cast<uint32_t>(payload));
+}
+
+size_t PresentSupplies(const Chassis& c) {
+    return static_cast<size_t>(std::count_if(std::begin(c.supplies), std::end(c.supplies),
+                                             [](const PowerSupply& s) { return s.present; }));
+}
+
+size_t PresentSwitches(const Chassis& c) {
+    return static_cast<size_t>(std::count_if(std::begin(c.switches), std::end(c.switches),
+                                             [](const Switch& s) { return s.present; }));
+}
+
+void WriteResponseHeader(ByteWriter& w, uint8_t responder, uint8_t netFn, uint8_t command) {
+    const uint8_t netFnLun = static_cast<uint8_t>((netFn | 1) << 2);
+    const uint8_t header[2] = {kRequesterAddress, netFnLun};
+    w.Put8(0, kRequesterAddress);
+    w.Put8(1, netFnLun);
+    w.Put8(2, ZeroChecksum(header, 2));
+    w.Put8(3, responder);
+    w.Put8(4, 0);
+    w.Put8(5, command);
+}
+
+}  // namespace
+
+bool WriteRackRecord(const RackModel& model, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    w.PutBytes(0, "XRBRACK", 8);
+    w.Put8(8, 1);
+    size_t own = 0;
+    for (size_t i = 0; i < model.chassis.size(); ++i) {
+        if (model.chassis[i].icmbAddress == model.serverChassis) own = i;
+    }
+    w.Put8(9, static_cast<uint32_t>(own));
+    w.Put32(12, static_cast<uint32_t>(model.chassis.size()));
+    for (size_t i = 0; i < model.chassis.size() && i < kMaxChassis; ++i) {
+        const Chassis& c = model.chassis[i];
+        const size_t e = 16 + i * kEntrySize;
+        w.Put16(e + 0, c.recordId);
+        w.Put8(e + 2, static_cast<uint32_t>(i));
+        w.Put8(e + 3, c.icmbAddress == model.serverChassis ? 1 : 0);
+        w.Put16(e + 5, c.productId);
+        w.Put16(e + 7, c.icmbAddress);
+        w.Put8(e + 9, static_cast<uint32_t>(c.components.size()));
+        w.Put8(e + 10, static_cast<uint32_t>(c.bladeSlots));
+        w.Put8(e + 11, static_cast<uint32_t>(PresentSupplies(c)));
+        w.Put8(e + 12, static_cast<uint32_t>(PresentSwitches(c)));
+        // Serial characters in bytes 16..27, then padding, and a NUL at 28 in any case:
+        // bytes 29..31 (firmware, power zone) share the 16-character serial field.
+        char serial[kSerialCharacters + 1];
+        std::fill(std::begin(serial), std::end(serial), c.serialZeroPadded ? '\0' : ' ');
+        serial[kSerialCharacters] = '\0';
+        std::copy(c.serial.begin(), c.serial.end(), serial);
+        w.PutBytes(e + 16, serial, sizeof(serial));
+        w.Put8(e + 29, c.fwMajor);
+        w.Put8(e + 30, c.fwMinor);
+        w.Put8(e + 31, c.powerZone);
+    }
+    return w.ok() && capacity >= kRackRecordSize;
+}
+
+bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name,
+                     void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    const size_t length = std::min(name.size(), kMaxNameCharacters);
+    w.Put8(0, 0x53);
+    w.Put8(1, selector);
+    w.Put16(2, chassisAddress);
+    w.Put8(4, static_cast<uint32_t>(length));
+    w.PutBytes(kHeaderSize, name.data(), length);
+    w.Put8(kHeaderSize + length, 0);
+    return w.ok() && capacity >= kSramInfoSize;
+}
+
+bool WriteVornaRecord(const RecordHeader& h, const VornaHealth& v, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteHeader(w, h, kVornaPayload);
+    const uint8_t fields[kVornaPayload] = {v.temperature, v.voltA,    v.voltB,    v.fuseA,
+                                           v.fuseB,       v.netFuseA, v.netFuseB, v.netSlotType};
+    w.PutBytes(kHeaderSize, fields, sizeof(fields));
+    return w.ok();
+}
+
+bool WritePimboRecord(const RecordHeader& h, const PimboHealth& p, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteHeader(w, h, kPimboPayload);
+    w.Put8(kHeaderSize + 0, p.temperature);
+    w.Put8(kHeaderSize + 1, p.tempA);
+    w.Put8(kHeaderSize + 2, p.tempB);
+    w.Put8(kHeaderSize + 3, p.loadMode);
+    w.Put16(kHeaderSize + 4, p.redundancy);
+    return w.ok();
+}
+
+bool WriteQuonRecord(const RecordHeader& h, const PowerSupply& s, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteHeader(w, h, kQuonPayload);
+    const size_t b = kHeaderSize;
+    w.Put8(b + 0, s.ctrlReg);
+    if (s.present) {
+        // 24-bit currents: low byte first, then the upper 16 bits.
+        w.Put8(b + 1, s.outCur & 0xFF);
+        w.Put16(b + 2, s.outCur >> 8);
+        w.Put8(b + 4, s.maxOutCur & 0xFF);
+        w.Put16(b + 5, s.maxOutCur >> 8);
+        w.Put8(b + 7, s.minOutCur & 0xFF);
+        w.Put16(b + 8, s.minOutCur >> 8);
+        w.Put16(b + 10, s.lineVolts);
+        w.PutBytes(b + 12, s.inTemp, 3);
+        w.PutBytes(b + 15, s.outTemp, 3);
+        w.Put8(b + 18, s.status);
+        w.Put8(b + 19, s.fwMajor);
+        w.Put8(b + 20, s.fwMinor);
+    }
+    return w.ok();
+}
+
+bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteHeader(w, h, kSwitchPayload);
+    w.Put8(kHeaderSize, s.type);
+    w.Put16(kHeaderSize + 1, s.status);
+    return w.ok();
+}
+
+size_t ChassisPayload(const Chassis& c) { return 4 + 5 * c.bladeSlots; }
+
+bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteHeader(w, h, ChassisPayload(c));
+    w.Put32(kHeaderSize, static_cast<uint32_t>(c.bladeSlots));
+    for (size_t slot = 1; slot <= c.bladeSlots; ++slot) {
+        const size_t e = 16 + (slot - 1) * 5;
+        w.Put8(e + 1, static_cast<uint32_t>(slot));
+        for (const Blade& b : c.blades) {
+            if (b.slot != slot) continue;
+            w.Put8(e + 0, b.manufacturer);
+            w.Put8(e + 2, 1);
+            w.Put16(e + 3, b.productId);
+        }
+    }
+    return w.ok();
+}
+
+int WriteDeviceIdResponse(uint8_t responder, uint8_t netFn, uint8_t command,
+                          const ManagementProcessor& id, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteResponseHeader(w, responder, netFn, command);
+    const size_t d = kIpmbResponseHeader;
+    w.Put8(d + 0, 0x00);  // completion code
+    w.Put8(d + 1, id.deviceId);
+    w.Put8(d + 2, id.deviceRevision);
+    w.Put8(d + 3, id.fwMajor);
+    w.Put8(d + 4, id.fwMinor);
+    w.Put8(d + 5, id.ipmiVersion);
+    w.Put8(d + 6, id.support);
+    w.Put8(d + 7, id.manufacturerId & 0xFF);
+    w.Put16(d + 8, id.manufacturerId >> 8);
+    w.Put16(d + 10, id.productId);
+    return w.ok() ? static_cast<int>(d + 12) : -1;
+}
+
+int WriteCompletionResponse(uint8_t responder, uint8_t netFn, uint8_t command,
+                            uint8_t completionCode, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteResponseHeader(w, responder, netFn, command);
+    w.Put8(kIpmbResponseHeader, completionCode);
+    return w.ok() ? static_cast<int>(kIpmbResponseHeader + 1) : -1;
+}
+
+}  // namespace xrbipmb

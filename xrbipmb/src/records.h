@@ -1,0 +1,48 @@
+// Byte layouts of the answers the library gives: rack record, name records, health and
+// chassis records, Get Device ID responses. Every writer checks the buffer's capacity.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "rack_model.h"
+
+namespace xrbipmb {
+
+// Header of the health and chassis records (bytes 0-11): tag characters, version 1,
+// instance, chassis address, target address, hops, payload length.
+struct RecordHeader {
+    char tag[2];
+    uint8_t instance;
+    uint16_t chassisAddress;
+    uint8_t target;
+    uint8_t hops;
+};
+
+constexpr size_t kRackRecordSize = 400;
+constexpr size_t kSramInfoSize = 112;
+constexpr size_t kIpmbResponseHeader = 6;
+
+bool WriteRackRecord(const RackModel& model, void* out, size_t capacity);
+bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name,
+                     void* out, size_t capacity);
+// Payload sizes (bytes after the 12-byte header).
+constexpr size_t kVornaPayload = 8, kPimboPayload = 6, kQuonPayload = 21, kSwitchPayload = 3;
+bool WriteVornaRecord(const RecordHeader& h, const VornaHealth& v, void* out, size_t capacity);
+bool WritePimboRecord(const RecordHeader& h, const PimboHealth& p, void* out, size_t capacity);
+bool WriteQuonRecord(const RecordHeader& h, const PowerSupply& s, void* out, size_t capacity);
+bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t capacity);
+// Blade entries of 5 bytes: manufacturer, slot, present flag, product id (LE).
+size_t ChassisPayload(const Chassis& c);
+bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity);
+
+// Get Device ID response: 6 IPMB header bytes, then completion code and 11 data bytes.
+// Returns the number of bytes written, or -1.
+int WriteDeviceIdResponse(uint8_t responder, uint8_t netFn, uint8_t command,
+                          const ManagementProcessor& id, void* out, size_t capacity);
+// A response carrying only a completion code (e.g. 0xC1, command not supported).
+int WriteCompletionResponse(uint8_t responder, uint8_t netFn, uint8_t command,
+                            uint8_t completionCode, void* out, size_t capacity);
+
+}  // namespace xrbipmb
