@@ -23,7 +23,8 @@ void WriteByte(char byte) {
 }
 
 void OnInterrupt(int) {
-    if (++interrupts > 1) _exit(130);
+    if (++interrupts > 1)
+        _exit(130);
     interrupted.store(true);
     WriteByte(kCancel);
 }
@@ -32,7 +33,8 @@ void OnInterrupt(int) {
 
 CancelWatcher::CancelWatcher(std::function<void()> onCancelFunction)
     : onCancel(std::move(onCancelFunction)) {
-    if (pipe(wakePipe) != 0) return;
+    if (pipe(wakePipe) != 0)
+        return;
     interrupts = 0;
     interrupted.store(false);
     struct sigaction action = {};
@@ -45,7 +47,8 @@ CancelWatcher::CancelWatcher(std::function<void()> onCancelFunction)
 }
 
 CancelWatcher::~CancelWatcher() {
-    if (!installed) return;
+    if (!installed)
+        return;
     WriteByte(kStop);
     watcher.join();
     sigaction(SIGINT, &previousAction, nullptr);
@@ -54,7 +57,9 @@ CancelWatcher::~CancelWatcher() {
     wakePipe[0] = wakePipe[1] = -1;
 }
 
-const std::atomic<bool>& CancelWatcher::Interrupted() { return interrupted; }
+const std::atomic<bool>& CancelWatcher::Interrupted() {
+    return interrupted;
+}
 
 void CancelWatcher::Watch() {
     // SIGINT is handled by the thread that runs the command; this one only waits.
@@ -65,8 +70,10 @@ void CancelWatcher::Watch() {
     while (true) {
         char byte;
         ssize_t got = read(wakePipe[0], &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || byte == kStop) return;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || byte == kStop)
+            return;
         if (byte == kCancel) {
             std::fprintf(stderr, "\nvexhost: cancelling (Ctrl-C again to quit)\n");
             onCancel();

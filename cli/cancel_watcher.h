@@ -7,7 +7,7 @@
 #include <thread>
 
 class CancelWatcher {
-public:
+  public:
     // Installs the SIGINT handler and starts the thread that calls onCancel.
     explicit CancelWatcher(std::function<void()> onCancel);
     // Stops the thread and restores the previous handler.
@@ -18,7 +18,7 @@ public:
     // Set once Ctrl-C was pressed (read by an operator prompt waiting for input).
     static const std::atomic<bool>& Interrupted();
 
-private:
+  private:
     void Watch();
 
     std::function<void()> onCancel;

@@ -24,7 +24,7 @@ struct Command {
 };
 
 class CommandRegistry {
-public:
+  public:
     static void Add(const Command& command);
     static const Command* Find(const std::string& name);
     // In name order.

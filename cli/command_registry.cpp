@@ -13,7 +13,9 @@ std::map<std::string, Command>& Commands() {
 }
 }  // namespace
 
-void CommandRegistry::Add(const Command& command) { Commands()[command.name] = command; }
+void CommandRegistry::Add(const Command& command) {
+    Commands()[command.name] = command;
+}
 
 const Command* CommandRegistry::Find(const std::string& name) {
     auto found = Commands().find(name);
@@ -22,14 +24,16 @@ const Command* CommandRegistry::Find(const std::string& name) {
 
 std::vector<Command> CommandRegistry::All() {
     std::vector<Command> all;
-    for (const auto& entry : Commands()) all.push_back(entry.second);
+    for (const auto& entry : Commands())
+        all.push_back(entry.second);
     return all;
 }
 
 int UsageError(const Command& command, const std::string& problem) {
     const char* end = std::strchr(command.usage, '\n');
     std::string synopsis = end ? std::string(command.usage, end) : std::string(command.usage);
-    if (!problem.empty()) std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+    if (!problem.empty())
+        std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
     std::fprintf(stderr, "vexhost: usage: vexhost [options] %s\n", synopsis.c_str());
     return kExitUsage;
 }

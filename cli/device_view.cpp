@@ -13,16 +13,20 @@ std::string DescribeParameter(const XmlObject& parameter) {
                        parameter.GetAttributeValue(xmldef::type, "");
     const std::string min = parameter.GetAttributeValue(xmldef::min, "");
     const std::string max = parameter.GetAttributeValue(xmldef::max, "");
-    if (!min.empty() || !max.empty()) text += " " + min + ".." + max;
+    if (!min.empty() || !max.empty())
+        text += " " + min + ".." + max;
     std::string options;
     for (const XmlObject* option : parameter.FindObjects(xmldef::option))
         options += (options.empty() ? "" : "|") + option->GetAttributeValue(xmldef::name, "");
-    if (!options.empty()) text += " " + options;
+    if (!options.empty())
+        text += " " + options;
     const std::string defaultValue = parameter.GetAttributeValue(xmldef::defaultValue, "");
-    if (!defaultValue.empty()) text += ", default " + defaultValue;
+    if (!defaultValue.empty())
+        text += ", default " + defaultValue;
     text += ")";
     const std::string caption = parameter.GetAttributeValue(xmldef::caption, "");
-    if (!caption.empty()) text += "  " + caption;
+    if (!caption.empty())
+        text += "  " + caption;
     return text;
 }
 
@@ -32,14 +36,16 @@ void PrintDeviceLine(const XmlObject& device) {
     std::printf("%s  (%s)  %s\n", device.GetAttributeValue(xmldef::name, "").c_str(),
                 device.GetAttributeValue(xmldef::class_x, "").c_str(),
                 device.GetAttributeValue(xmldef::caption, "").c_str());
-    for (const XmlObject* error : device.FindObjects(xmldef::error)) PrintError(*error, stdout, "  ");
+    for (const XmlObject* error : device.FindObjects(xmldef::error))
+        PrintError(*error, stdout, "  ");
 }
 
 void PrintTests(const XmlObject& device, bool withParameters) {
     for (const XmlObject* test : device.FindObjects(xmldef::test)) {
         std::printf("  %-28s %s\n", test->GetAttributeValue(xmldef::name, "").c_str(),
                     test->GetAttributeValue(xmldef::caption, "").c_str());
-        if (!withParameters) continue;
+        if (!withParameters)
+            continue;
         for (const XmlObject* parameter : test->FindObjects(xmldef::parameter))
             std::printf("      %s\n", DescribeParameter(*parameter).c_str());
     }

@@ -41,7 +41,8 @@ void EventDisplay::ShowProgress(const XmlObject& update) {
     const std::string caption = update.GetAttributeValue(xmldef::OperationCaption, "");
     const std::string state = update.GetAttributeValue(xmldef::currentState, "");
     const std::string what = percentText + "|" + caption + "|" + state;
-    if (what == lastProgress) return;
+    if (what == lastProgress)
+        return;
     lastProgress = what;
 
     long percent = std::strtol(percentText.c_str(), nullptr, 10);
@@ -74,7 +75,8 @@ void EventDisplay::ShowEvent(const XmlObject& event) {
 }
 
 void EventDisplay::FinishProgress() {
-    if (!barShown) return;
+    if (!barShown)
+        return;
     std::fprintf(stderr, "\n");
     barShown = false;
 }

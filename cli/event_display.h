@@ -9,7 +9,7 @@
 #include "prompt_answerer.h"
 
 class EventDisplay {
-public:
+  public:
     EventDisplay(bool verbose, bool progressBar, PromptAnswerer answerer);
 
     // The callback's reply ("" for none).
@@ -17,7 +17,7 @@ public:
     // Ends the progress bar's line, before other output.
     void FinishProgress();
 
-private:
+  private:
     void ShowProgress(const XmlObject& update);
     void ShowEvent(const XmlObject& event);
 

@@ -43,7 +43,8 @@ void PrintHelp() {
         "  -h, --help        this text\n"
         "\n"
         "Commands:\n");
-    for (const Command& command : CommandRegistry::All()) std::printf("  %s\n", command.usage);
+    for (const Command& command : CommandRegistry::All())
+        std::printf("  %s\n", command.usage);
     std::printf(
         "\n"
         "Ctrl-C while a test runs cancels it; a second Ctrl-C ends the program.\n"
@@ -57,7 +58,8 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     Options options;
-    const std::string problem = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+    const std::string problem =
+        ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options);
     if (!problem.empty()) {
         std::fprintf(stderr, "vexhost: %s (see vexhost --help)\n", problem.c_str());
         return kExitUsage;
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     }
 
     Session session(options);
-    if (!session.Open()) return kExitNoComponent;
+    if (!session.Open())
+        return kExitNoComponent;
     const std::vector<std::string> args(options.positional.begin() + 1, options.positional.end());
     int status = command->run(session, args);
     session.Close();

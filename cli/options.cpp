@@ -30,12 +30,14 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
-    if (text.empty()) return items;
+    if (text.empty())
+        return items;
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
         items.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         start = comma + 1;
     }
     return items;
@@ -89,7 +91,8 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
 std::string ProgramDirectory() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return ".";
+    if (length <= 0)
+        return ".";
     std::string program(path, static_cast<size_t>(length));
     size_t slash = program.rfind('/');
     return slash == std::string::npos ? "." : program.substr(0, slash);

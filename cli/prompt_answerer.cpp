@@ -23,9 +23,11 @@ std::vector<std::string> OptionCaptions(const XmlObject& prompt) {
 }
 
 bool IsNumber(const std::string& text) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (char c : text)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 
@@ -59,7 +61,9 @@ bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::stri
             return true;
         }
     }
-    problem = "no option named \"" + trimmed + "\"";
+    std::string known;
+    for (const std::string& caption : captions) known += (known.empty() ? "" : ", ") + caption;
+    problem = "no option named \"" + trimmed + "\"; the options are " + known;
     return false;
 }
 
@@ -78,7 +82,8 @@ PromptAnswerer::PromptAnswerer(bool hasAnswers, std::vector<std::string> givenAn
       interrupted(interrupted) {}
 
 std::string PromptAnswerer::Answer(const XmlObject& prompt) {
-    if (!hasAnswers && interactive) return AskOperator(prompt);
+    if (!hasAnswers && interactive)
+        return AskOperator(prompt);
     if (answers.empty()) {
         std::fprintf(stderr, "vexhost: no answer left for prompt: %s\n",
                      prompt.GetContent().c_str());
@@ -98,7 +103,8 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
 std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {
     const std::string title = prompt.GetAttributeValue(xmldef::titleCaption, "");
     std::fprintf(stderr, "\n");
-    if (!StringParseUtility::Trim(title, 0).empty()) std::fprintf(stderr, "%s\n", title.c_str());
+    if (!StringParseUtility::Trim(title, 0).empty())
+        std::fprintf(stderr, "%s\n", title.c_str());
     std::fprintf(stderr, "%s\n", prompt.GetContent().c_str());
     const std::vector<std::string> captions = OptionCaptions(prompt);
     const bool textPrompt = IsTextPrompt(prompt);
@@ -116,7 +122,8 @@ std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {
             return kNoAnswerReply;
         }
         std::string value, problem;
-        if (ResolveAnswer(prompt, line, value, problem)) return PromptReply(value);
+        if (ResolveAnswer(prompt, line, value, problem))
+            return PromptReply(value);
         std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
     }
 }
@@ -129,11 +136,13 @@ bool PromptAnswerer::ReadLine(std::string& line) {
         char c;
         ssize_t got = read(STDIN_FILENO, &c, 1);
         if (got == 1) {
-            if (c == '\n') return true;
+            if (c == '\n')
+                return true;
             line.push_back(c);
             continue;
         }
-        if (got < 0 && errno == EINTR && !(interrupted && interrupted->load())) continue;
+        if (got < 0 && errno == EINTR && !(interrupted && interrupted->load()))
+            continue;
         return false;  // end of input or interrupted by Ctrl-C
     }
 }

@@ -25,7 +25,7 @@ bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::stri
 std::string PromptReply(const std::string& value);
 
 class PromptAnswerer {
-public:
+  public:
     // interactive: ask the operator (standard input is a terminal). Without answers and
     // without a terminal every prompt is answered with kNoAnswerReply.
     PromptAnswerer(bool hasAnswers, std::vector<std::string> answers, bool interactive,
@@ -33,7 +33,7 @@ public:
 
     std::string Answer(const XmlObject& prompt);
 
-private:
+  private:
     std::string AskOperator(const XmlObject& prompt);
     bool ReadLine(std::string& line);
 

@@ -7,7 +7,8 @@
 
 bool ParseAnswer(const std::string& text, XmlObject& element) {
     element = XmlObject();
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     try {
         element.Parse(text);
         return true;
@@ -17,7 +18,9 @@ bool ParseAnswer(const std::string& text, XmlObject& element) {
     }
 }
 
-bool IsErrorDocument(const XmlObject& element) { return element.GetTag() == xmldef::error; }
+bool IsErrorDocument(const XmlObject& element) {
+    return element.GetTag() == xmldef::error;
+}
 
 void PrintError(const XmlObject& error, FILE* out, const char* indent) {
     const std::string message = error.GetAttributeValue(xmldef::errorCode, "");
@@ -42,4 +45,6 @@ int PrintRawOrError(Session& session, const std::string& answer) {
     return -1;
 }
 
-std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+std::string OrDash(const std::string& text) {
+    return text.empty() ? "-" : text;
+}

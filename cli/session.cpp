@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cancel_watcher.h"
+#include "vex/errors.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
@@ -17,7 +18,31 @@ Session* activeSession = nullptr;
 
 constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
 
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+// While the component works, what it prints on standard output (a few trace lines of the
+// rack report) goes to standard error, so standard output carries only the answer.
+class StdoutToStderr {
+public:
+    StdoutToStderr() {
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        if (saved >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~StdoutToStderr() {
+        std::fflush(stdout);
+        if (saved < 0) return;
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+private:
+    int saved;
+};
+
+bool FileExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 }  // namespace
 
@@ -28,10 +53,13 @@ Session::Session(const Options& givenOptions) : options(givenOptions) {
                                             std::move(answerer));
 }
 
-Session::~Session() { Close(); }
+Session::~Session() {
+    Close();
+}
 
 std::string Session::ResolveComponentPath() const {
-    if (!options.componentPath.empty()) return options.componentPath;
+    if (!options.componentPath.empty())
+        return options.componentPath;
     return LibraryDirectory() + "/libvorlan.so";
 }
 
@@ -39,7 +67,8 @@ void Session::ChooseAccessLibrary() const {
     const std::string simulator = LibraryDirectory() + "/libxrbipmb.so";
     if (options.sim) {
         setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
-        if (!options.simModel.empty()) setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
+        if (!options.simModel.empty())
+            setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
         return;
     }
     if (std::getenv("XRBIPMB_LIBRARY") == nullptr && !FileExists(kInstalledAccessLibrary)) {
@@ -55,7 +84,8 @@ std::string Session::ConfigurationDocument() const {
     configuration.SetAttribute(xmldef::component, options.componentName);
     if (!options.statePath.empty())
         configuration.SetAttribute("persistentFilename", options.statePath);
-    if (options.debug) configuration.SetAttribute("debugEnabled", "1");
+    if (options.debug)
+        configuration.SetAttribute("debugEnabled", "1");
     return configuration.GetXmlString();
 }
 
@@ -108,7 +138,8 @@ bool Session::Open() {
                      dlerror());
         return false;
     }
-    if (!Bind()) return false;
+    if (!Bind())
+        return false;
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {
@@ -117,6 +148,8 @@ bool Session::Open() {
         }
         api.InitializeTCTranslator(options.language.c_str());
     }
+    restoredFromState = !options.statePath.empty() && FileExists(options.statePath);
+    StdoutToStderr quiet;
     api.Initialize(ConfigurationDocument().c_str());
     if (!api.IsInitialized()) {
         std::fprintf(stderr, "vexhost: the component did not initialise\n");
@@ -136,10 +169,12 @@ bool Session::Open() {
 
 void Session::Close() {
     if (initialized) {
+        StdoutToStderr quiet;
         api.Uninitialize(ConfigurationDocument().c_str());
         initialized = false;
     }
-    if (activeSession == this) activeSession = nullptr;
+    if (activeSession == this)
+        activeSession = nullptr;
 }
 
 std::string Session::Call(const std::string& command) {
@@ -154,7 +189,11 @@ std::string Session::Call(const std::string& command) {
 }
 
 std::string Session::Execute(const std::string& command) {
-    std::string result = Call(command);
+    std::string result;
+    {
+        StdoutToStderr quiet;
+        result = Call(command);
+    }
     events->FinishProgress();
     return result;
 }
@@ -167,23 +206,40 @@ std::string Session::ExecuteCancellable(const std::string& command,
     }
     std::string result;
     {
+        StdoutToStderr quiet;
         CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
         result = Call(command);
     }  // the watcher thread is joined here: no call is in progress any more
     std::lock_guard<std::mutex> lock(resultsMutex);
-    for (; deferredFrees > 0; --deferredFrees) api.FreeLastExecuteXMLCommandResult();
+    for (; deferredFrees > 0; --deferredFrees)
+        api.FreeLastExecuteXMLCommandResult();
     deferFrees = false;
     events->FinishProgress();
     return result;
 }
 
+void Session::EnsureDevices() {
+    if (restoredFromState) return;
+    XmlObject answer;
+    const std::string text = Execute(NewCommand(xmldef::id).GetXmlString());
+    try {
+        answer.Parse(text);
+    } catch (const VexWarning&) {
+    }
+    if (answer.GetTag() == xmldef::error)
+        std::fprintf(stderr, "vexhost: discovery failed: %s\n", text.c_str());
+}
+
 char* Session::Callback(const char* document) {
     Session* session = activeSession;
-    if (session == nullptr || document == nullptr) return nullptr;
+    if (session == nullptr || document == nullptr)
+        return nullptr;
     std::string reply = session->events->Handle(document);
-    if (reply.empty()) return nullptr;
+    if (reply.empty())
+        return nullptr;
     // The component frees the reply with array delete.
-    if (session->api.VorlanAllocReply != nullptr) return session->api.VorlanAllocReply(reply.c_str());
+    if (session->api.VorlanAllocReply != nullptr)
+        return session->api.VorlanAllocReply(reply.c_str());
     char* copy = new char[reply.size() + 1];
     std::memcpy(copy, reply.c_str(), reply.size() + 1);
     return copy;

@@ -14,7 +14,7 @@
 #include "vorlan/vorlan.h"
 
 class Session {
-public:
+  public:
     explicit Session(const Options& options);
     ~Session();
     Session(const Session&) = delete;
@@ -33,6 +33,10 @@ public:
     // it runs, as an overlapping call like the real host's.
     std::string ExecuteCancellable(const std::string& command, const std::string& cancelCommand);
 
+    // Discovers the devices (an "id" command) unless the state file restored them: each
+    // run of vexhost is a new process, and tests run on devices found by discovery.
+    void EnsureDevices();
+
     const Options& GetOptions() const { return options; }
     const std::string& ComponentName() const { return options.componentName; }
     // The address of a symbol of the component, or null.
@@ -43,7 +47,7 @@ public:
     // The configuration document given to Initialize and Uninitialize.
     std::string ConfigurationDocument() const;
 
-private:
+  private:
     struct Api {
         void (*Initialize)(const char*);
         void (*Uninitialize)(const char*);
@@ -66,6 +70,7 @@ private:
     void* library = nullptr;
     Api api = {};
     bool initialized = false;
+    bool restoredFromState = false;
     std::unique_ptr<EventDisplay> events;
     // Results of overlapping calls are freed only after both calls are over: the free
     // function frees the newest result, which may be the other thread's.

@@ -20,4 +20,8 @@ vorlan_install_packages() {
 
 VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev)
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
-                      libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386)
+                      libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+                      libfreeipmi-dev freeipmi-tools)
+# scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
+VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+VORLAN_VALGRIND_PACKAGES=(valgrind)

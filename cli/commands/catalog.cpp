@@ -17,11 +17,14 @@ VEXHOST_COMMAND(Catalog, "catalog",
                 RunCatalog)
 
 int RunCatalog(Session& session, const std::vector<std::string>& args) {
-    if (!args.empty()) return UsageError(*CommandRegistry::Find("catalog"), "too many arguments");
+    if (!args.empty())
+        return UsageError(*CommandRegistry::Find("catalog"), "too many arguments");
     const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
     int status = PrintRawOrError(session, answer);
-    if (status >= 0) return status;
-    if (session.GetOptions().xml) return kExitAnswer;
+    if (status >= 0)
+        return status;
+    if (session.GetOptions().xml)
+        return kExitAnswer;
 
     XmlObject result;
     ParseAnswer(answer, result);

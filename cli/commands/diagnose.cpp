@@ -37,10 +37,12 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         return UsageError(*CommandRegistry::Find("diagnose"), "diagnose needs one device");
     XmlObject command = session.NewCommand("runDiagnosis");
     command.SetAttribute(xmldef::device, args[0]);
+    session.EnsureDevices();
     const std::string answer = session.Execute(command.GetXmlString());
 
     int status = PrintRawOrError(session, answer);
-    if (status >= 0) return status;
+    if (status >= 0)
+        return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
         std::fprintf(stderr, "vexhost: unreadable answer: %s\n", answer.c_str());
@@ -51,7 +53,8 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         std::printf("%s: %s", result.GetAttributeValue(xmldef::device, args[0]).c_str(),
                     OrDash(state).c_str());
         const std::string time = result.GetAttributeValue(xmldef::testTime, "");
-        if (!time.empty()) std::printf(" in %s", time.c_str());
+        if (!time.empty())
+            std::printf(" in %s", time.c_str());
         std::printf("\n");
         PrintFindings(result);
     }

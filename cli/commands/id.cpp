@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "commands/id_view.h"
 #include "device_view.h"
 #include "result_view.h"
 #include "session.h"
@@ -17,18 +18,23 @@ VEXHOST_COMMAND(Id, "id",
                 RunId)
 
 int RunId(Session& session, const std::vector<std::string>& args) {
-    if (!args.empty()) return UsageError(*CommandRegistry::Find("id"), "too many arguments");
+    if (!args.empty())
+        return UsageError(*CommandRegistry::Find("id"), "too many arguments");
     const std::string answer = session.Execute(session.NewCommand(xmldef::id).GetXmlString());
     int status = PrintRawOrError(session, answer);
-    if (status >= 0) return status;
-    if (session.GetOptions().xml) return kExitAnswer;
+    if (status >= 0)
+        return status;
+    if (session.GetOptions().xml)
+        return kExitAnswer;
 
     XmlObject result;
     ParseAnswer(answer, result);
     const auto devices = result.FindObjects(xmldef::device);
-    if (devices.empty()) std::printf("no device found\n");
+    if (devices.empty())
+        std::printf("no device found\n");
     for (const XmlObject* device : devices) {
         PrintDeviceLine(*device);
+        if (IsRackDevice(*device)) PrintRackView(*device, stdout);
         PrintTests(*device, false);
     }
     return kExitAnswer;

@@ -18,11 +18,14 @@ VEXHOST_COMMAND(Run, "run",
                 RunTestCommand)
 
 bool IsNumber(const std::string& text) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     size_t start = text[0] == '-' ? 1 : 0;
-    if (start == text.size()) return false;
+    if (start == text.size())
+        return false;
     for (size_t i = start; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
     return true;
 }
 
@@ -31,17 +34,21 @@ void PrintOutcome(const XmlObject& result) {
     std::printf("%s %s: %s", result.GetAttributeValue(xmldef::device, "").c_str(),
                 result.GetAttributeValue(xmldef::test, "").c_str(), OrDash(state).c_str());
     const std::string time = result.GetAttributeValue(xmldef::testTime, "");
-    if (!time.empty()) std::printf(" in %s", time.c_str());
+    if (!time.empty())
+        std::printf(" in %s", time.c_str());
     std::printf("\n");
-    for (const XmlObject* error : result.FindObjects(xmldef::error)) PrintError(*error, stdout, "  ");
+    for (const XmlObject* error : result.FindObjects(xmldef::error))
+        PrintError(*error, stdout, "  ");
     for (const XmlObject* output : result.FindObjects(xmldef::output)) {
-        if (output->GetContent().empty()) continue;
+        if (output->GetContent().empty())
+            continue;
         std::printf("  output:\n");
         std::string text = output->GetContent();
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
+            if (end == std::string::npos)
+                end = text.size();
             std::printf("    %s\n", text.substr(start, end - start).c_str());
             start = end + 1;
         }
@@ -54,8 +61,8 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     std::vector<std::string> names;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const char* attribute = arg == "--retries" ? xmldef::retries
-                                : arg == "--loop"  ? xmldef::loop
+        const char* attribute = arg == "--retries"  ? xmldef::retries
+                                : arg == "--loop"   ? xmldef::loop
                                 : arg == "--record" ? xmldef::recordNum
                                                     : nullptr;
         if (attribute != nullptr) {
@@ -73,10 +80,12 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
             command.SetAttribute(arg.substr(0, equals), arg.substr(equals + 1));
         }
     }
-    if (names.size() < 2) return UsageError(self, "run needs a device and a test");
+    if (names.size() < 2)
+        return UsageError(self, "run needs a device and a test");
     command.SetAttribute(xmldef::device, names[0]);
     command.SetAttribute(xmldef::test, names[1]);
 
+    session.EnsureDevices();
     XmlObject cancel = session.NewCommand(xmldef::cancelTest);
     cancel.SetAttribute(xmldef::device, names[0]);
     cancel.SetAttribute(xmldef::test, names[1]);
@@ -84,15 +93,17 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         session.ExecuteCancellable(command.GetXmlString(), cancel.GetXmlString());
 
     int status = PrintRawOrError(session, answer);
-    if (status >= 0) return status;
+    if (status >= 0)
+        return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
         std::fprintf(stderr, "vexhost: unreadable answer: %s\n", answer.c_str());
         return kExitNotPassed;
     }
-    if (!session.GetOptions().xml) PrintOutcome(result);
+    if (!session.GetOptions().xml)
+        PrintOutcome(result);
     return result.GetAttributeValue(xmldef::currentState, "") == xmldef::passed ? kExitAnswer
-                                                                               : kExitNotPassed;
+                                                                                : kExitNotPassed;
 }
 
 }  // namespace

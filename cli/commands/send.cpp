@@ -4,6 +4,7 @@
 #include "command.h"
 #include "result_view.h"
 #include "session.h"
+#include "vex/strings.h"
 
 namespace {
 
@@ -11,15 +12,21 @@ int RunSend(Session& session, const std::vector<std::string>& args);
 
 VEXHOST_COMMAND(Send, "send",
                 "send XML\n"
-                "      hand any command document to the component; print its answer as it came",
+                "      hand any command document to the component; print its answer as it came\n"
+                "      (a command naming a device is preceded by a discovery)",
                 RunSend)
 
 int RunSend(Session& session, const std::vector<std::string>& args) {
-    if (args.size() != 1) return UsageError(*CommandRegistry::Find("send"), "send takes one document");
+    if (args.size() != 1)
+        return UsageError(*CommandRegistry::Find("send"), "send takes one document");
     // A runTest document may run long: Ctrl-C cancels it like vexhost run.
     XmlObject command;
     std::string cancel;
-    if (ParseAnswer(args[0], command) && command.GetTag() == "runTest") {
+    const bool parsed = ParseAnswer(args[0], command);
+    // Commands addressed to a device need the devices of a discovery (this is a new process).
+    if (parsed && command.HasAttribute("device") && compare_nocase(command.GetTag(), "id") != 0)
+        session.EnsureDevices();
+    if (parsed && compare_nocase(command.GetTag(), "runTest") == 0) {
         XmlObject cancelCommand = session.NewCommand("cancelTest");
         cancelCommand.SetAttribute("device", command.GetAttributeValue("device", ""));
         cancelCommand.SetAttribute("test", command.GetAttributeValue("test", ""));

@@ -16,10 +16,12 @@ VEXHOST_COMMAND(Version, "version",
                 RunVersion)
 
 int RunVersion(Session& session, const std::vector<std::string>& args) {
-    if (!args.empty()) return UsageError(*CommandRegistry::Find("version"), "too many arguments");
+    if (!args.empty())
+        return UsageError(*CommandRegistry::Find("version"), "too many arguments");
     const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
     int status = PrintRawOrError(session, answer);
-    if (status >= 0 || session.GetOptions().xml) return status >= 0 ? status : kExitAnswer;
+    if (status >= 0 || session.GetOptions().xml)
+        return status >= 0 ? status : kExitAnswer;
 
     XmlObject element;
     ParseAnswer(answer, element);

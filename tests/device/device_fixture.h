@@ -8,7 +8,7 @@
 #include "fakes.h"
 
 class LiveComponentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EventRecorder::Reset();
         component.SetComponentName("libvorlan.so");

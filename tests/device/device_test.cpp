@@ -19,13 +19,12 @@ class DeviceNaming : public LiveComponentTest, public ::testing::WithParamInterf
 
 TEST_P(DeviceNaming, PicksTheSmallestFreeNumber) {
     const NamingCase& c = GetParam();
-    for (const std::string& name : c.existing) component.Add(new FakeDevice(name));
+    for (const std::string& name : c.existing)
+        component.Add(new FakeDevice(name));
     if (c.catalogue) {
         // The catalogue flag is only set while a catalog command is answered.
         struct CatalogueProbe : FakeComponent {
-            std::string Catalog() override {
-                return FakeDevice(requested, true).GetName();
-            }
+            std::string Catalog() override { return FakeDevice(requested, true).GetName(); }
             std::string requested;
         } probe;
         probe.requested = c.requested;
@@ -96,7 +95,8 @@ TEST_F(DeviceTest, IdentificationDescribesTheDeviceAndAnnouncesIt) {
         FakeDevice device("fan0");
         device.SetCaption(c.caption);
         device.SetDescription(c.description);
-        if (c.withDiagnosis) device.AddDiagnosis(new FakeDiagnosis("d", &device, "passed"));
+        if (c.withDiagnosis)
+            device.AddDiagnosis(new FakeDiagnosis("d", &device, "passed"));
         XmlObject element(device.ID(false));
         EXPECT_EQ(element.GetTag(), "device");
         const auto& attributes = element.GetAttributes();

@@ -34,7 +34,9 @@ TEST_F(DiagnosisTest, CombinedStateOfADevicesDiagnoses) {
         for (const XmlObject& update : EventRecorder::WithTag("diagUpdate"))
             progress.push_back(update.GetAttributeValue("percentComplete"));
         EXPECT_EQ(progress.size(), c.states.size());
-        if (c.states.size() == 2) EXPECT_EQ(progress, (std::vector<std::string>{"50", "100"}));
+        if (c.states.size() == 2) {
+            EXPECT_EQ(progress, (std::vector<std::string>{"50", "100"}));
+        }
     }
 }
 
@@ -59,7 +61,8 @@ TEST_F(DiagnosisTest, RunTurnsEveryKindOfErrorIntoAFailedResult) {
         std::string message, detail, key;
     } cases[] = {
         {Throws::VexErr, "Fan stopped", "fan 2", "device.spin"},
-        {Throws::Text, "Velmor Diagnostics internal error", "dev0, spin, boom", "frontEnd.frontEnd"},
+        {Throws::Text, "Velmor Diagnostics internal error", "dev0, spin, boom",
+         "frontEnd.frontEnd"},
         {Throws::String, "Velmor Diagnostics internal error", "dev0, spin, bang",
          "frontEnd.frontEnd"},
         {Throws::StdException, "Velmor Diagnostics internal error", "dev0, spin, crash",

@@ -26,8 +26,10 @@ void FakeDevice::AddPropertyForTest(const std::string& name, const std::string& 
 
 bool ScriptedTest::DoRun(const XmlObject&) {
     switch (script) {
-        case Script::Pass: return true;
-        case Script::Fail: return false;
+        case Script::Pass:
+            return true;
+        case Script::Fail:
+            return false;
         case Script::WaitForCancel: {
             waiting.store(true);
             for (int i = 0; i < 1000 && !IsCanceled(); ++i)
@@ -40,14 +42,21 @@ bool ScriptedTest::DoRun(const XmlObject&) {
 
 void FakeDiagnosis::Diagnose(XmlObject&, XmlObject& result) {
     switch (throws) {
-        case Throws::Nothing: break;
-        case Throws::VexErr: throw VexError("Fan stopped", "fan 2");
-        case Throws::Text: throw "boom";
-        case Throws::String: throw std::string("bang");
-        case Throws::StdException: throw std::runtime_error("crash");
-        case Throws::Other: throw 42;
+        case Throws::Nothing:
+            break;
+        case Throws::VexErr:
+            throw VexError("Fan stopped", "fan 2");
+        case Throws::Text:
+            throw "boom";
+        case Throws::String:
+            throw std::string("bang");
+        case Throws::StdException:
+            throw std::runtime_error("crash");
+        case Throws::Other:
+            throw 42;
     }
-    if (!state.empty()) result.SetAttribute(xmldef::currentState, state);
+    if (!state.empty())
+        result.SetAttribute(xmldef::currentState, state);
     AddInfo(result, "checked " + name);
 }
 
@@ -67,7 +76,8 @@ std::string FakeComponent::ID() {
 char* EventRecorder::Callback(const char* document) {
     std::lock_guard<std::mutex> lock(mutex);
     documents.push_back(document);
-    if (!reply.empty() && std::string(document).find("<diagPrompt") == 0) return stringdup(reply);
+    if (!reply.empty() && std::string(document).find("<diagPrompt") == 0)
+        return stringdup(reply);
     return nullptr;
 }
 
@@ -94,7 +104,8 @@ std::vector<XmlObject> EventRecorder::WithTag(const std::string& tag) {
     std::vector<XmlObject> found;
     for (const std::string& document : Documents()) {
         XmlObject element(document);
-        if (element.GetTag() == tag) found.push_back(element);
+        if (element.GetTag() == tag)
+            found.push_back(element);
     }
     return found;
 }

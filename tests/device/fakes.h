@@ -18,7 +18,7 @@
 #include "vex/xmldef.h"
 
 class FakeDevice : public Device {
-public:
+  public:
     FakeDevice() = default;
     explicit FakeDevice(const std::string& name, bool uniquify = false) : Device(name, uniquify) {}
     FakeDevice(const FakeDevice&) = default;
@@ -30,7 +30,8 @@ public:
     void Initialize() override { ++initializeCalls; }
     void Uninitialize() override { ++uninitializeCalls; }
     void DoID(XmlObject& element, bool catalogOnly) override {
-        if (failDoID) throw VexError("DoID failed", "no answer");
+        if (failDoID)
+            throw VexError("DoID failed", "no answer");
         element.SetAttribute("catalogOnly", catalogOnly ? "1" : "0");
     }
     void AddPropertyForTest(const std::string& name, const std::string& value);
@@ -44,7 +45,7 @@ public:
 enum class Script { Pass, Fail, WaitForCancel };
 
 class ScriptedTest : public Test {
-public:
+  public:
     ScriptedTest() { ++alive; }
     ScriptedTest(const std::string& name, Device* device, Script script = Script::Pass)
         : Test(name, device), script(script) {
@@ -70,7 +71,7 @@ public:
 };
 
 class FakeDiagnosis : public Diagnosis {
-public:
+  public:
     enum class Throws { Nothing, VexErr, Text, String, StdException, Other };
     FakeDiagnosis() = default;
     FakeDiagnosis(const std::string& name, Device* device, std::string state,
@@ -86,7 +87,7 @@ public:
 };
 
 class FakeComponent : public TestComponent {
-public:
+  public:
     FakeComponent() = default;
     FakeComponent(const FakeComponent&) = default;
     VORLAN_PERSISTENT_COPY(FakeComponent)
@@ -105,7 +106,7 @@ public:
 
 // Records callback documents; replies with `reply` to prompts (null for everything else).
 class EventRecorder {
-public:
+  public:
     static char* Callback(const char* document);
     static void Reset();
     static std::vector<std::string> Documents();
@@ -114,7 +115,7 @@ public:
     static std::vector<XmlObject> WithTag(const std::string& tag);
     static std::string reply;
 
-private:
+  private:
     static std::mutex mutex;
     static std::vector<std::string> documents;
 };

@@ -14,13 +14,15 @@ using Bytes = std::vector<uint8_t>;
 
 inline uint8_t ZeroSum(const Bytes& bytes) {
     uint8_t sum = 0;
-    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
+    for (uint8_t b : bytes)
+        sum = static_cast<uint8_t>(sum + b);
     return static_cast<uint8_t>(-sum);
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -41,9 +43,12 @@ inline Bytes Binary(const Bytes& data) {
 // BCD plus field (type 1) of an even number of characters from "0123456789 -.".
 inline Bytes BcdPlus(const std::string& text) {
     auto nibble = [](char c) -> uint8_t {
-        if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-        if (c == '-') return 11;
-        if (c == '.') return 12;
+        if (c >= '0' && c <= '9')
+            return static_cast<uint8_t>(c - '0');
+        if (c == '-')
+            return 11;
+        if (c == '.')
+            return 12;
         return 10;  // space
     };
     Bytes out{static_cast<uint8_t>(0x40 | (text.size() / 2))};
@@ -59,7 +64,8 @@ inline Bytes SixBit(const std::string& text) {
         const unsigned code = static_cast<unsigned>(text[c] - 0x20) & 0x3F;
         const size_t bit = c * 6;
         data[bit / 8] |= static_cast<uint8_t>(code << (bit % 8));
-        if (bit % 8 > 2) data[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
+        if (bit % 8 > 2)
+            data[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
     }
     Bytes out{static_cast<uint8_t>(0x80 | data.size())};
     out.insert(out.end(), data.begin(), data.end());
@@ -70,7 +76,8 @@ inline Bytes SixBit(const std::string& text) {
 inline Bytes Area(const Bytes& body) {
     Bytes out{1, 0};
     out.insert(out.end(), body.begin(), body.end());
-    while ((out.size() + 1) % 8 != 0) out.push_back(0);
+    while ((out.size() + 1) % 8 != 0)
+        out.push_back(0);
     out[1] = static_cast<uint8_t>((out.size() + 1) / 8);
     out.push_back(ZeroSum(out));
     return out;
@@ -82,11 +89,14 @@ inline Bytes ChassisArea(const Bytes& fields, uint8_t type = 0x17) {
 
 inline Bytes BoardArea(const Bytes& fields, bool endMarker = true) {
     Bytes body = Concat({{0x19, 0x10, 0x20, 0x30}, fields});  // language, date
-    if (endMarker) body.push_back(0xC1);
+    if (endMarker)
+        body.push_back(0xC1);
     return Area(body);
 }
 
-inline Bytes ProductArea(const Bytes& fields) { return Area(Concat({{0x19}, fields, {0xC1}})); }
+inline Bytes ProductArea(const Bytes& fields) {
+    return Area(Concat({{0x19}, fields, {0xC1}}));
+}
 
 // A multi-record: 5-byte header (type, format 2 with end-of-list bit, length, data checksum,
 // header checksum) and its data.
@@ -106,8 +116,8 @@ struct Port {
 // The maker's mezzanine port record data (OEM record sub-type 0x30): ports, CLP strings
 // (each a header byte and its text) and port identifiers of `bytesPerId` bytes.
 inline Bytes MezzRecord(const std::vector<Port>& ports,
-                        const std::vector<std::pair<uint8_t, std::string>>& clp,
-                        uint8_t bytesPerId, const Bytes& identifiers) {
+                        const std::vector<std::pair<uint8_t, std::string>>& clp, uint8_t bytesPerId,
+                        const Bytes& identifiers) {
     Bytes data(48, 0);
     data[0] = 0x0B;
     data[1] = 0x00;
@@ -145,14 +155,17 @@ inline Bytes Image(const ImageParts& parts, size_t minimumSize = 0) {
     const Bytes* areas[] = {&parts.internalUse, &parts.chassis, &parts.board, &parts.product,
                             &parts.records};
     for (int i = 0; i < 5; ++i) {
-        if (areas[i]->empty()) continue;
+        if (areas[i]->empty())
+            continue;
         header[1 + i] = static_cast<uint8_t>(image.size() / 8);
         image.insert(image.end(), areas[i]->begin(), areas[i]->end());
-        while (image.size() % 8 != 0) image.push_back(0);
+        while (image.size() % 8 != 0)
+            image.push_back(0);
     }
     header.push_back(ZeroSum(header));
     std::copy(header.begin(), header.end(), image.begin());
-    if (image.size() < minimumSize) image.resize(minimumSize, 0xFF);
+    if (image.size() < minimumSize)
+        image.resize(minimumSize, 0xFF);
     return image;
 }
 
@@ -160,14 +173,15 @@ inline Bytes Image(const ImageParts& parts, size_t minimumSize = 0) {
 // bytes); without the internal use and product areas it fits a 256-byte part.
 inline Bytes CardImage(size_t minimumSize = 0, bool allAreas = true) {
     ImageParts parts;
-    if (allAreas) parts.internalUse = Area(Bytes(13, 0x5A));
+    if (allAreas)
+        parts.internalUse = Area(Bytes(13, 0x5A));
     parts.chassis = ChassisArea(Concat({Text8("CH-PART-0042"), Text8("CHSER7788")}));
     parts.board = BoardArea(Concat({Text8("Acme Boards"), Text8("Dual Port 10G Mezz"),
                                     Text8("MZ12345678"), Text8("634921-001"), Text8("fru-v1.2"),
                                     Text8(std::string("\xD7") + "AS-0001-77")}));
     if (allAreas)
         parts.product = ProductArea(Concat({Text8("Acme"), Text8("Mezz 10G"), Text8("PM-1"),
-                                        Text8("A1"), Text8("PSN0001"), Text8("TAG")}));
+                                            Text8("A1"), Text8("PSN0001"), Text8("TAG")}));
     Port p1{1, 0x21, {0x01, 0x00}};
     Port p2{1, 0x21, {0x02, 0x00}};
     const Bytes ids{0x00, 0x11, 0x0A, 0x01, 0x02, 0x03, 0x00, 0x11, 0x0A, 0x01, 0x02, 0x04};

@@ -32,9 +32,8 @@ std::string Decode(const Bytes& field, int outLength = 65, size_t available = 0)
     char out[128];
     std::memset(out, '#', sizeof out);
     out[sizeof out - 1] = '\0';
-    const int rc = KqFruParser::fruStringDecode(field.data(),
-                                                available ? available : field.size(), out,
-                                                outLength);
+    const int rc = KqFruParser::fruStringDecode(field.data(), available ? available : field.size(),
+                                                out, outLength);
     return rc == 0 ? std::string(out) : "<failed>";
 }
 
@@ -58,7 +57,8 @@ TEST(FruFieldDecode, EncodingsAndLimits) {
         {"6-bit: full range", SixBit(" !09?@Z_"), 65, " !09?@Z_"},
         {"6-bit stops when only the terminator fits", SixBit("ABCDEFGH"), 4, "ABC"},
     };
-    for (const FieldCase& c : cases) EXPECT_EQ(Decode(c.field, c.outLength), c.expected) << c.what;
+    for (const FieldCase& c : cases)
+        EXPECT_EQ(Decode(c.field, c.outLength), c.expected) << c.what;
 }
 
 TEST(FruFieldDecode, BinaryEmptyAndTruncatedFields) {
@@ -123,9 +123,9 @@ TEST(FruParser, LargestAreaOffset) {
         int bytes;
         int which;
     } cases[] = {
-        {{1, 1, 2, 9, 3, 4, 0, 0}, 72, 3},    {{1, 0, 0, 0, 0, 5, 0, 0}, 40, 5},
-        {{1, 7, 0, 7, 0, 0, 0, 0}, 56, 1},    {{1, 0, 0, 0, 0, 128, 0, 0}, 1024, 5},
-        {{1, 0, 0, 0, 0, 0, 0, 0}, 0, 1},     {{1, 0, 129, 0, 0, 0, 0, 0}, 0, 2},
+        {{1, 1, 2, 9, 3, 4, 0, 0}, 72, 3}, {{1, 0, 0, 0, 0, 5, 0, 0}, 40, 5},
+        {{1, 7, 0, 7, 0, 0, 0, 0}, 56, 1}, {{1, 0, 0, 0, 0, 128, 0, 0}, 1024, 5},
+        {{1, 0, 0, 0, 0, 0, 0, 0}, 0, 1},  {{1, 0, 129, 0, 0, 0, 0, 0}, 0, 2},
     };
     for (const auto& c : cases) {
         KqFruParser parser;
@@ -156,16 +156,11 @@ TEST(FruParser, FullDecodeOfCardImage) {
     EXPECT_EQ(run.structure->GetAttributeValue(xmldef::techDetail), "1");
     const PropertyList expected = {
         {"chassisPartNumber", "CH-PART-0042"},  // internal use area present: "Chassis Number"
-        {"chassisPartNumber", "CH-PART-0042"},
-        {"chassisSerialNumber", "CHSER7788"},
-        {"boardManufactureName", "Acme Boards"},
-        {"boardProductName", "Dual Port 10G Mezz"},
-        {"boardSerialNumber", "MZ12345678"},
-        {"oEMAssemblyPartNumber", "AS-0001-77"},
-        {"SparePartNumber", "634921-001"},
-        {"fruFileId", "fru-v1.2"},
-        {"MezzPortID", "00:11:0a:01:02:03"},
-        {"MezzPortID", "00:11:0a:01:02:04"},
+        {"chassisPartNumber", "CH-PART-0042"},   {"chassisSerialNumber", "CHSER7788"},
+        {"boardManufactureName", "Acme Boards"}, {"boardProductName", "Dual Port 10G Mezz"},
+        {"boardSerialNumber", "MZ12345678"},     {"oEMAssemblyPartNumber", "AS-0001-77"},
+        {"SparePartNumber", "634921-001"},       {"fruFileId", "fru-v1.2"},
+        {"MezzPortID", "00:11:0a:01:02:03"},     {"MezzPortID", "00:11:0a:01:02:04"},
     };
     EXPECT_EQ(Properties(*run.structure), expected);
     const auto captions = run.structure->FindObjects(xmldef::property);
@@ -206,7 +201,8 @@ TEST(FruParser, NothingCarriesOverToTheNextImage) {
 TEST(FruParser, FailedAreaIsAbsentAndTheRestIsDecoded) {
     ImageParts parts;
     parts.chassis = ChassisArea(Concat({Text8("CPN"), Text8("CSN")}));
-    parts.board = BoardArea(Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F")}));
+    parts.board =
+        BoardArea(Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F")}));
     parts.records = MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {}, 2, {0xAB, 0xCD}), true);
     Bytes image = Image(parts);
     image[8 + parts.chassis.size() - 1] ^= 0xFF;  // chassis checksum
@@ -214,12 +210,9 @@ TEST(FruParser, FailedAreaIsAbsentAndTheRestIsDecoded) {
     EXPECT_EQ(run.parser->lastError, kFruChecksum);
     // The multi-record is found at its offset in the image although an area before it
     // was not accepted.
-    const PropertyList expected = {{"boardManufactureName", "M"},
-                                   {"boardProductName", "Prod"},
-                                   {"boardSerialNumber", "S"},
-                                   {"SparePartNumber", "P"},
-                                   {"fruFileId", "F"},
-                                   {"MezzPortID", "ab:cd"}};
+    const PropertyList expected = {
+        {"boardManufactureName", "M"}, {"boardProductName", "Prod"}, {"boardSerialNumber", "S"},
+        {"SparePartNumber", "P"},      {"fruFileId", "F"},           {"MezzPortID", "ab:cd"}};
     EXPECT_EQ(Properties(*run.structure), expected);
 }
 
@@ -227,8 +220,10 @@ TEST(FruParser, AreaVersionErrors) {
     struct {
         int area;  // header index
         int code;
-    } cases[] = {{1, kFruInternalUseVersion}, {2, kFruChassisVersion},
-                 {3, kFruBoardVersion},       {4, kFruProductVersion}};
+    } cases[] = {{1, kFruInternalUseVersion},
+                 {2, kFruChassisVersion},
+                 {3, kFruBoardVersion},
+                 {4, kFruProductVersion}};
     for (const auto& c : cases) {
         ImageParts parts;
         Bytes* areas[] = {&parts.internalUse, &parts.chassis, &parts.board, &parts.product};
@@ -249,25 +244,26 @@ TEST(FruParser, BoardFieldsAndCustomFields) {
         std::string product, oem, manufacturer;
         bool complete;
     } cases[] = {
-        {"no end marker: texts still reported", Concat({Text8("M"), Text8("Prod"), Text8("S"),
-                                                        Text8("P"), Text8("F")}),
-         false, "Prod", "", "M", false},
-        {"binary manufacturer is skipped", Concat({Binary({1, 2}), Text8("Prod"), Text8("S"),
-                                                   Text8("P"), Text8("F")}),
-         true, "Prod", "", "", true},
-        {"6-bit and BCD fields", Concat({SixBit("ACME"), SixBit("MEZZ"), BcdPlus("0042"),
-                                         Text8("P"), Text8("F")}),
-         true, "MEZZ", "", "ACME", true},
+        {"no end marker: texts still reported",
+         Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F")}), false, "Prod", "",
+         "M", false},
+        {"binary manufacturer is skipped",
+         Concat({Binary({1, 2}), Text8("Prod"), Text8("S"), Text8("P"), Text8("F")}), true, "Prod",
+         "", "", true},
+        {"6-bit and BCD fields",
+         Concat({SixBit("ACME"), SixBit("MEZZ"), BcdPlus("0042"), Text8("P"), Text8("F")}), true,
+         "MEZZ", "", "ACME", true},
         {"D3 custom field: BCD plus part number",
          Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
                  Binary({0xD3, 0x12, 0x34, 0x56, 0x78, 0x90})}),
          true, "Prod", "1234567890", "M", true},
-        {"D5 custom field", Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
-                                    Binary({0xD5, 0x55, 0x44, 0x33, 0x22, 0x11})}),
+        {"D5 custom field",
+         Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
+                 Binary({0xD5, 0x55, 0x44, 0x33, 0x22, 0x11})}),
          true, "Prod", "5544332211", "M", true},
         {"short D7 field is skipped, next one used",
-         Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
-                 Binary({0xD7, 'x'}), Text8(std::string("\xD7") + "0123456789")}),
+         Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"), Binary({0xD7, 'x'}),
+                 Text8(std::string("\xD7") + "0123456789")}),
          true, "Prod", "0123456789", "M", true},
         {"binary product name ends the decoder",
          Concat({Text8("M"), Binary({1}), Text8("S"), Text8("P"), Text8("F")}), true, "", "", "M",
@@ -276,8 +272,7 @@ TEST(FruParser, BoardFieldsAndCustomFields) {
     for (const auto& c : cases) {
         KqFruParser parser;
         const Bytes area = BoardArea(c.fields, c.endMarker);
-        EXPECT_EQ(parser.fruParseBoardArea(area.data(), area.size()), c.complete ? 0 : 1)
-            << c.what;
+        EXPECT_EQ(parser.fruParseBoardArea(area.data(), area.size()), c.complete ? 0 : 1) << c.what;
         EXPECT_EQ(parser.board.productName, c.product) << c.what;
         EXPECT_EQ(parser.board.oemPartNumber, c.oem) << c.what;
         EXPECT_EQ(parser.board.manufacturer, c.manufacturer) << c.what;
@@ -400,7 +395,8 @@ TEST(FruParser, RecordDataWithoutHeader) {
 TEST(FruParser, AssembledDataIsCapped) {
     KqFruParser parser;
     const Bytes block(250, 0);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(parser.AppendSection(block.data(), 250, 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(parser.AppendSection(block.data(), 250, 1));
     EXPECT_FALSE(parser.AppendSection(block.data(), 25, 1));
     EXPECT_EQ(parser.lastError, kFruAssembledFull);
     EXPECT_EQ(parser.assembledLength, 1000);
@@ -416,7 +412,8 @@ struct MezzRun {
 MezzRun ParseMezz(const Bytes& record) {
     MezzRun run;
     ParseRun parse = Parse(Image({{}, {}, {}, {}, MultiRecord(0xD0, record, true)}));
-    for (const auto& p : Properties(*parse.structure)) run.ports.push_back(p);
+    for (const auto& p : Properties(*parse.structure))
+        run.ports.push_back(p);
     run.parser = std::move(parse.parser);
     return run;
 }
@@ -433,12 +430,15 @@ TEST(FruMezzRecord, PortIdentifiers) {
         {"port 4 takes port 3's identifier",
          MezzRecord({present, absent, present, noId}, {}, 2, {0x01, 0x02, 0x03, 0x04}),
          {"01:02", "03:04", "03:04"}},
-        {"no CLP strings: identifiers still read", MezzRecord({present}, {}, 3, {0xAA, 0xBB, 0xCC}),
+        {"no CLP strings: identifiers still read",
+         MezzRecord({present}, {}, 3, {0xAA, 0xBB, 0xCC}),
          {"aa:bb:cc"}},
         {"identifier longer than 23 characters is cut",
-         MezzRecord({present}, {}, 10, Bytes(10, 0x11)), {"11:11:11:11:11:11:11:11"}},
+         MezzRecord({present}, {}, 10, Bytes(10, 0x11)),
+         {"11:11:11:11:11:11:11:11"}},
         {"identifier running past the record is ignored",
-         MezzRecord({present, present}, {}, 4, {1, 2, 3, 4, 5, 6}), {"01:02:03:04", ""}},
+         MezzRecord({present, present}, {}, 4, {1, 2, 3, 4, 5, 6}),
+         {"01:02:03:04", ""}},
         {"41 CLP strings: no identifiers",
          [&] {
              Bytes r = MezzRecord({present}, {}, 1, {0x01});
@@ -446,9 +446,9 @@ TEST(FruMezzRecord, PortIdentifiers) {
              return r;
          }(),
          {""}},
-        {"unknown CLP kind ends the record", MezzRecord({present}, {{0x51, "x"}}, 1, {0x01}),
-         {""}},
-        {"CLP count past the record", [&] {
+        {"unknown CLP kind ends the record", MezzRecord({present}, {{0x51, "x"}}, 1, {0x01}), {""}},
+        {"CLP count past the record",
+         [&] {
              Bytes r = MezzRecord({present}, {}, 1, {0x01});
              r[47] = 30;
              return r;
@@ -458,7 +458,8 @@ TEST(FruMezzRecord, PortIdentifiers) {
     for (const auto& c : cases) {
         MezzRun run = ParseMezz(c.record);
         ASSERT_EQ(run.ports.size(), c.ids.size()) << c.what;
-        for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(run.ports[i].second, c.ids[i]) << c.what;
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_EQ(run.ports[i].second, c.ids[i]) << c.what;
     }
 }
 
@@ -466,8 +467,11 @@ TEST(FruMezzRecord, ClpStrings) {
     const Port p{1, 0, {1, 0}};
     const std::string longName(100, 'N');
     Bytes record = MezzRecord({p, p, p},
-                              {{0x13, "first"}, {0x03, ""}, {0x23, "second"},
-                               {0xF3, "description of one"}, {0xF3, "description of two"},
+                              {{0x13, "first"},
+                               {0x03, ""},
+                               {0x23, "second"},
+                               {0xF3, "description of one"},
+                               {0xF3, "description of two"},
                                {0x34, longName}},
                               1, {0x01});
     MezzRun run = ParseMezz(record);
@@ -503,7 +507,8 @@ TEST(FruMezzRecord, ShortRecordReadsMissingBytesAsZero) {
 
 TEST(FruHexDump, LinesAndFormat) {
     Bytes bytes(20);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('A' + i);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>('A' + i);
     bytes[1] = 0x00;
     bytes[2] = '-';
     bytes[3] = ' ';
@@ -528,7 +533,8 @@ TEST(FruHexDump, LinesAndFormat) {
 TEST(FruHexDump, ToChar) {
     const std::string in = "aZ09- _.\x01\x7F\xC3";
     std::string out;
-    for (char c : in) out += KqFruParser::ToChar(c);
+    for (char c : in)
+        out += KqFruParser::ToChar(c);
     EXPECT_EQ(out, "aZ09- .....");
 }
 

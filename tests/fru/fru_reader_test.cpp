@@ -19,7 +19,7 @@ namespace {
 // A management processor controller serving images from memory, counting what it is
 // asked and failing where a test says.
 class FakeController : public KestolController {
-public:
+  public:
     using KestolController::KestolController;
 
     struct Read {
@@ -30,7 +30,8 @@ public:
 
     void OpenI2CChannel() override {
         ++opens;
-        if (failOpen) throw VexError("open failed", GetName());
+        if (failOpen)
+            throw VexError("open failed", GetName());
     }
     void CloseI2CChannel() override { ++closes; }
     void ReadI2C(uint8_t bus, uint8_t device, uint8_t* destination, const uint8_t* offset,
@@ -52,12 +53,12 @@ public:
 };
 
 class OtherController : public Controller {
-public:
+  public:
     using Controller::Controller;
 };
 
 class FruReaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dvmClearHostSettings();
         dvmGetControllerORB()->Clear();
@@ -169,8 +170,8 @@ TEST_F(FruReaderTest, ReadsEachEepromInPiecesAndReportsItsDevice) {
     EXPECT_EQ(first->GetAttributeValue(xmldef::value), "Dual Port 10G Mezz");
     const XmlObject* fields = Child(element, xmldef::structure, "FRUEEPROM0");
     ASSERT_NE(fields, nullptr);
-    EXPECT_EQ(Properties(*fields).back(), std::make_pair(std::string("MezzPortID"),
-                                                          std::string("00:11:0a:01:02:04")));
+    EXPECT_EQ(Properties(*fields).back(),
+              std::make_pair(std::string("MezzPortID"), std::string("00:11:0a:01:02:04")));
     const XmlObject* raw = Child(element, xmldef::structure, "RawFruData_FRUEEPROM0");
     ASSERT_NE(raw, nullptr);
     // Only up to the end of the last record is read, not the erased rest.
@@ -210,7 +211,8 @@ TEST_F(FruReaderTest, ReadFailuresEndTheCallAndCloseTheChannel) {
         EXPECT_NE(lines.find(c.line), std::string::npos) << c.what;
         EXPECT_EQ(controller->closes, 1) << c.what;
         EXPECT_EQ(element.GetObjectCount(), 0u) << c.what;
-        for (const auto& read : controller->reads) EXPECT_EQ(read.device, 0xA0) << c.what;
+        for (const auto& read : controller->reads)
+            EXPECT_EQ(read.device, 0xA0) << c.what;
     }
 }
 
@@ -218,15 +220,16 @@ TEST_F(FruReaderTest, OneByteOffsetsNeverWrapPast256) {
     // A board area that runs past offset 256: with one offset byte it cannot be reached.
     ImageParts parts;
     parts.internalUse = Area(Bytes(240, 0x11));
-    parts.board = BoardArea(Concat({Text8("M"), Text8(std::string(40, 'P')), Text8("S"),
-                                    Text8("P"), Text8("F")}));
+    parts.board = BoardArea(
+        Concat({Text8("M"), Text8(std::string(40, 'P')), Text8("S"), Text8("P"), Text8("F")}));
     FakeController* controller = AddController("ctl");
     controller->images[{0, 0xA0}] = Image(parts);
     Eeprom(0, "controller=\"ctl\" device=\"A0\"");
     EnableImageReading();
     XmlObject element;
     Run(element);
-    for (const auto& read : controller->reads) EXPECT_LE(read.offset + read.count, 256u);
+    for (const auto& read : controller->reads)
+        EXPECT_LE(read.offset + read.count, 256u);
     const XmlObject* device = Child(element, xmldef::device, "FRUEEPROM0");
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetAttributeValue(xmldef::value), "Mezzonine Fru Data");

@@ -23,7 +23,8 @@ inline PropertyList Properties(const XmlObject& element) {
 inline const XmlObject* Child(const XmlObject& result, const std::string& tag,
                               const std::string& name) {
     for (const XmlObject& child : result.GetObjects())
-        if (child.GetTag() == tag && child.GetAttributeValue(xmldef::name) == name) return &child;
+        if (child.GetTag() == tag && child.GetAttributeValue(xmldef::name) == name)
+            return &child;
     return nullptr;
 }
 

@@ -23,7 +23,7 @@
 #include "vex/xmldef.h"
 
 class FakeDevice : public Device {
-public:
+  public:
     explicit FakeDevice(const std::string& name = "Rack0") : Device(name, false) {}
     std::string GetClassName() const override { return "FakeDevice"; }
     void DoID(XmlObject&, bool) override {}
@@ -33,11 +33,19 @@ public:
 };
 
 // What one try of a ScriptedTest does.
-enum class Outcome { Pass, Fail, ThrowVex, ThrowFrontend, ThrowCString, ThrowRuntime,
-                     ThrowString, ThrowInt };
+enum class Outcome {
+    Pass,
+    Fail,
+    ThrowVex,
+    ThrowFrontend,
+    ThrowCString,
+    ThrowRuntime,
+    ThrowString,
+    ThrowInt
+};
 
 class ScriptedTest : public Test {
-public:
+  public:
     explicit ScriptedTest(Device* device, const std::string& name = "T1") : Test(name, device) {}
 
     std::deque<Outcome> outcomes;  // one per try; an empty script passes
@@ -49,31 +57,45 @@ public:
 
     bool LocksDevice() override { return locks; }
     void SetParameters() override {
-        if (onSetParameters) onSetParameters();
+        if (onSetParameters)
+            onSetParameters();
     }
     void DoSetup(const XmlObject&) override {
         ++setups;
-        if (onSetup) onSetup(*this);
+        if (onSetup)
+            onSetup(*this);
     }
     void DoCleanup(const XmlObject&) override {
         ++cleanups;
-        if (onCleanup) onCleanup(*this);
+        if (onCleanup)
+            onCleanup(*this);
     }
     bool DoRun(const XmlObject& command) override {
         tryAttributes.push_back(command.GetAttributeValue(xmldef::currentTry));
-        if (onTry) onTry(*this);
-        if (outcomes.empty()) return true;
+        if (onTry)
+            onTry(*this);
+        if (outcomes.empty())
+            return true;
         Outcome next = outcomes.front();
-        if (outcomes.size() > 1) outcomes.pop_front();  // the last outcome repeats
+        if (outcomes.size() > 1)
+            outcomes.pop_front();  // the last outcome repeats
         switch (next) {
-            case Outcome::Pass: return true;
-            case Outcome::Fail: return false;
-            case Outcome::ThrowVex: throw VexError("Bad data", "detail");
-            case Outcome::ThrowFrontend: throw FrontendError("Bad input", "detail");
-            case Outcome::ThrowCString: throw "boom";
-            case Outcome::ThrowRuntime: throw std::runtime_error("runtime trouble");
-            case Outcome::ThrowString: throw std::string("string trouble");
-            case Outcome::ThrowInt: throw 7;
+            case Outcome::Pass:
+                return true;
+            case Outcome::Fail:
+                return false;
+            case Outcome::ThrowVex:
+                throw VexError("Bad data", "detail");
+            case Outcome::ThrowFrontend:
+                throw FrontendError("Bad input", "detail");
+            case Outcome::ThrowCString:
+                throw "boom";
+            case Outcome::ThrowRuntime:
+                throw std::runtime_error("runtime trouble");
+            case Outcome::ThrowString:
+                throw std::string("string trouble");
+            case Outcome::ThrowInt:
+                throw 7;
         }
         return false;
     }
@@ -98,7 +120,7 @@ public:
 
 // The host side of the component: documents sent and scripted replies.
 class RecordingHost {
-public:
+  public:
     static RecordingHost& Get() {
         static RecordingHost host;
         return host;
@@ -134,7 +156,8 @@ public:
         std::vector<XmlObject> found;
         for (const std::string& text : documents) {
             XmlObject document(text);
-            if (document.GetTag() == tag) found.push_back(document);
+            if (document.GetTag() == tag)
+                found.push_back(document);
         }
         return found;
     }
@@ -146,11 +169,12 @@ public:
 
     static char* Callback(const char* document) { return Get().Answer(document); }
 
-private:
+  private:
     char* Answer(const char* document) {
         std::unique_lock<std::mutex> lock(mutex);
         documents.emplace_back(document);
-        if (XmlObject(document).GetTag() != xmldef::diagPrompt) return nullptr;
+        if (XmlObject(document).GetTag() != xmldef::diagPrompt)
+            return nullptr;
         if (onPrompt) {
             auto hook = onPrompt;
             lock.unlock();
@@ -161,7 +185,8 @@ private:
         changed.notify_all();
         changed.wait(lock, [this] { return !holdPrompts; });
         --promptsWaiting;
-        if (replies.empty()) return nullptr;
+        if (replies.empty())
+            return nullptr;
         std::string reply = replies.front();
         replies.pop_front();
         char* text = new char[reply.size() + 1];
@@ -178,7 +203,7 @@ private:
 };
 
 class RecordingComponent : public TestComponent {
-public:
+  public:
     std::string Catalog() override { return ""; }
     std::string ID() override { return ""; }
     const char* GetRealClassName() const override { return "RecordingComponent"; }
@@ -188,7 +213,7 @@ public:
 
 // Installs a live component with the recording callback for the length of a test.
 class FrameworkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RecordingHost::Get().Reset();
         component = new RecordingComponent;
@@ -199,10 +224,12 @@ protected:
         pTestComponent = nullptr;
         delete component;
     }
-    static XmlObject Request(std::initializer_list<std::pair<const char*, const char*>> attributes) {
+    static XmlObject Request(
+        std::initializer_list<std::pair<const char*, const char*>> attributes) {
         XmlObject request;
         request.SetTag(xmldef::runTest);
-        for (const auto& attribute : attributes) request.SetAttribute(attribute.first, attribute.second);
+        for (const auto& attribute : attributes)
+            request.SetAttribute(attribute.first, attribute.second);
         return request;
     }
     RecordingHost& host = RecordingHost::Get();

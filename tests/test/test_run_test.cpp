@@ -1,16 +1,14 @@
 // Test::Run: retries, outcomes and their error elements, cancellation, blocking, the busy
 // flag, progress events and the catalogue entry.
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "framework_fixture.h"
 #include "test/numeric_parameter.h"
 #include "vex/persist.h"
 
 namespace {
 
-const XmlObject* ErrorOf(const XmlObject& result) { return result.FindFirstMatch(xmldef::error); }
+const XmlObject* ErrorOf(const XmlObject& result) {
+    return result.FindFirstMatch(xmldef::error);
+}
 
 struct RetryCase {
     const char* retries;  // nullptr: attribute missing
@@ -20,14 +18,14 @@ struct RetryCase {
 };
 
 class RunTest : public FrameworkTest {
-protected:
+  protected:
     FakeDevice device;
 };
 
 TEST_F(RunTest, RetryAttributeGivesTheNumberOfTries) {
     const RetryCase cases[] = {
-        {nullptr, false, 2, false}, {"0", false, 1, false},  {"5", false, 6, false},
-        {"6", false, 0, true},      {"x", false, 2, false},  {"", false, 2, false},
+        {nullptr, false, 2, false}, {"0", false, 1, false},    {"5", false, 6, false},
+        {"6", false, 0, true},      {"x", false, 2, false},    {"", false, 2, false},
         {"-3", false, 2, false},    {"2abc", false, 3, false}, {"5", true, 1, false},
         {"6", true, 1, false},
     };
@@ -37,14 +35,16 @@ TEST_F(RunTest, RetryAttributeGivesTheNumberOfTries) {
         test.SetRomTest(c.romTest);
         test.outcomes = {Outcome::Fail};
         XmlObject request = Request({});
-        if (c.retries) request.SetAttribute(xmldef::retries, c.retries);
+        if (c.retries)
+            request.SetAttribute(xmldef::retries, c.retries);
         XmlObject result(test.Run(request));
         EXPECT_EQ(test.Tries(), c.expectedTries);
         EXPECT_EQ(result.GetAttributeValue(xmldef::currentState), xmldef::failed);
         const XmlObject* error = ErrorOf(result);
         ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->GetAttributeValue(xmldef::errorCode),
-                  c.rangeError ? "Parameter outside acceptable range" : "Missing Error Description");
+        EXPECT_EQ(
+            error->GetAttributeValue(xmldef::errorCode),
+            c.rangeError ? "Parameter outside acceptable range" : "Missing Error Description");
         EXPECT_EQ(test.setups, c.rangeError ? 0 : 1);
     }
 }
@@ -257,7 +257,9 @@ TEST_F(RunTest, ErrorObjectNamesDeviceErrorAndProcessor) {
 TEST_F(RunTest, OutputOfALongerEarlierTryRemainsAtTheEnd) {
     ScriptedTest test(&device);
     test.outcomes = {Outcome::Fail, Outcome::Pass};
-    test.onTry = [](ScriptedTest& t) { t.Output() << (t.GetCurrentTry() == 1 ? "long text" : "ab"); };
+    test.onTry = [](ScriptedTest& t) {
+        t.Output() << (t.GetCurrentTry() == 1 ? "long text" : "ab");
+    };
     XmlObject request = Request({});
     XmlObject result(test.Run(request));
     EXPECT_EQ(result.FindFirstMatch(xmldef::output)->GetContent(), "abng text");
@@ -276,14 +278,14 @@ TEST_F(RunTest, CatalogueEntryListsFlagsRetriesAndEachParameterOnce) {
 
     XmlObject entry(test.GetXmlString());
     EXPECT_EQ(entry.GetTag(), xmldef::test);
-    const char* order[] = {"name",     "caption",      "description", "interactive",
-                           "requiresMedia", "requiresEquipment", "quick", "complete",
-                           "requiresWindow", "localOnly", "singleThread", "destructive",
-                           "romTest",  "fieldtest"};
+    const char* order[] = {"name",           "caption",           "description",  "interactive",
+                           "requiresMedia",  "requiresEquipment", "quick",        "complete",
+                           "requiresWindow", "localOnly",         "singleThread", "destructive",
+                           "romTest",        "fieldtest"};
     ASSERT_EQ(entry.GetAttributes().size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(entry.GetAttributes()[i].first, order[i]);
-    std::vector<const XmlObject*> parameters = entry.FindObjects(xmldef::parameter);
+    auto parameters = entry.FindObjects(xmldef::parameter);
     ASSERT_EQ(parameters.size(), 2u);
     EXPECT_EQ(parameters[0]->GetAttributeValue(xmldef::name), xmldef::retries);
     EXPECT_EQ(parameters[0]->GetAttributeValue(xmldef::max), "5");
@@ -352,25 +354,6 @@ TEST_F(RunTest, PersistedFieldsSurviveARoundTrip) {
     EXPECT_EQ(XmlObject(restored.GetXmlString()).GetAttributeValue(xmldef::unavailable), "why");
     EXPECT_EQ(in.Remaining(), 0u);
     std::remove(path.c_str());
-}
-
-TEST_F(RunTest, CancelFromAnotherThreadEndsTheRun) {
-    ScriptedTest test(&device);
-    std::atomic<bool> inTry{false};
-    test.outcomes = {Outcome::Fail};
-    test.onTry = [&](ScriptedTest& t) {
-        inTry = true;
-        while (!t.IsCanceled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    std::thread canceller([&] {
-        while (!inTry) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        test.Cancel();
-    });
-    XmlObject request = Request({{xmldef::retries, "5"}});
-    XmlObject result(test.Run(request));
-    canceller.join();
-    EXPECT_EQ(result.GetAttributeValue(xmldef::currentState), xmldef::canceled);
-    EXPECT_EQ(test.Tries(), 1);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TestComponent* RestoreComponent(const std::string& path) {
         }
         TestComponent* component = ReadTypedReference<TestComponent>(in, ReferenceKind::Owned);
         in.close();
-        if (component == nullptr) ReportUnreadable(path, "no component stored");
+        if (component == nullptr)
+            ReportUnreadable(path, "no component stored");
         return component;
     } catch (const VexWarning& error) {
         ReportUnreadable(path, error.what());
@@ -40,7 +41,8 @@ void SaveComponent(const TestComponent& component, const std::string& path) {
     try {
         optstream out(path);
         out.WriteReference(&component);
-        if (!out.close()) dbgprintf("State file %s not written\n", path.c_str());
+        if (!out.close())
+            dbgprintf("State file %s not written\n", path.c_str());
     } catch (const VexWarning& error) {
         dbgprintf("State file %s not written (%s)\n", path.c_str(), error.what().c_str());
     } catch (const std::exception& error) {

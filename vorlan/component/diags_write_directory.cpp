@@ -12,15 +12,18 @@ std::string TestComponent::GetDiagsWriteDirectory() {
     // Several threads may ask at once (a test and a prompt thread); the cache is filled once.
     static std::mutex cacheMutex;
     std::lock_guard<std::mutex> lock(cacheMutex);
-    if (!diagsWriteDirectory.empty()) return diagsWriteDirectory;
+    if (!diagsWriteDirectory.empty())
+        return diagsWriteDirectory;
 
     const char* fromEnvironment = std::getenv("KQDIAGSWRITEDIR");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
         diagsWriteDirectory = fromEnvironment;
         if (diagsWriteDirectory.back() == '/')
             diagsWriteDirectory.pop_back();
-        if (access(diagsWriteDirectory.c_str(), R_OK) != 0) diagsWriteDirectory.clear();
+        if (access(diagsWriteDirectory.c_str(), R_OK) != 0)
+            diagsWriteDirectory.clear();
     }
-    if (diagsWriteDirectory.empty()) diagsWriteDirectory = ".";
+    if (diagsWriteDirectory.empty())
+        diagsWriteDirectory = ".";
     return diagsWriteDirectory;
 }

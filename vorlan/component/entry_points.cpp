@@ -43,7 +43,8 @@ void FreeNewestResult(std::stack<char*>& stack, std::mutex& mutex) {
     char* newest = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stack.empty()) return;
+        if (stack.empty())
+            return;
         newest = stack.top();
         stack.pop();
     }
@@ -86,7 +87,9 @@ void ReportErrors(const char* entryPoint, Body&& body) noexcept {
     std::fprintf(stderr, "vorlan: %s failed (%s)\n", entryPoint, why.c_str());
 }
 
-std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+std::string TextOf(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 // An empty configuration is an element without attributes.
 XmlObject ParseConfiguration(const std::string& text) {
@@ -95,15 +98,18 @@ XmlObject ParseConfiguration(const std::string& text) {
 
 bool CanOpenForReading(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     std::fclose(file);
     return true;
 }
 
 // Caller holds componentMutex exclusively. Saves first when a path is given.
 void DestroyComponent(const std::string& statePath) {
-    if (pTestComponent == nullptr) return;
-    if (!statePath.empty()) SaveComponent(*pTestComponent, statePath);
+    if (pTestComponent == nullptr)
+        return;
+    if (!statePath.empty())
+        SaveComponent(*pTestComponent, statePath);
     TestComponent* component = pTestComponent;
     ReportErrors("Uninitialize", [component] { component->Uninitialize(); });
     pTestComponent = nullptr;
@@ -116,9 +122,12 @@ void InitializeLocked(const std::string& configurationText) {
     const std::string statePath = configuration.GetAttributeValue("persistentFilename", "");
 
     TestComponent* component = nullptr;
-    if (!statePath.empty() && CanOpenForReading(statePath)) component = RestoreComponent(statePath);
-    if (component == nullptr) component = CreateTestComponent(configurationText);
-    if (configuration.GetAttributeValue("debugEnabled", "") == "1") EnableDebugOutput(true);
+    if (!statePath.empty() && CanOpenForReading(statePath))
+        component = RestoreComponent(statePath);
+    if (component == nullptr)
+        component = CreateTestComponent(configurationText);
+    if (configuration.GetAttributeValue("debugEnabled", "") == "1")
+        EnableDebugOutput(true);
     component->SetComponentName(configuration.GetAttributeValue(xmldef::component, ""));
 
     pTestComponent = component;
@@ -150,13 +159,14 @@ void Initialize(const char* configuration) {
 void Uninitialize(const char* configuration) {
     ReportErrors("Uninitialize", [configuration] {
         std::unique_lock<std::shared_mutex> lock(componentMutex);
-        if (pTestComponent == nullptr) return;
+        if (pTestComponent == nullptr)
+            return;
         std::string statePath;
         if (configuration != nullptr) {
             // A configuration that cannot be read saves nothing, but the component still goes.
             ReportErrors("Uninitialize", [&] {
-                statePath = ParseConfiguration(configuration)
-                                .GetAttributeValue("persistentFilename", "");
+                statePath =
+                    ParseConfiguration(configuration).GetAttributeValue("persistentFilename", "");
             });
         }
         DestroyComponent(statePath);
@@ -171,7 +181,8 @@ int IsInitialized(void) {
 char* ExecuteXMLCommand(const char* command) {
     std::string result = AnswerOrError([command] {
         std::shared_lock<std::shared_mutex> lock(componentMutex);
-        if (pTestComponent == nullptr) return UninitializedTCException();
+        if (pTestComponent == nullptr)
+            return UninitializedTCException();
         return pTestComponent->ExecuteXMLCommand(TextOf(command));
     });
     return KeepResult(executeXMLCommandResultStack, executeResultsMutex, result);
@@ -180,7 +191,8 @@ char* ExecuteXMLCommand(const char* command) {
 char* SetCallback(VorlanEventCallback callback) {
     std::string result = AnswerOrError([callback] {
         std::shared_lock<std::shared_mutex> lock(componentMutex);
-        if (pTestComponent == nullptr) return UninitializedTCException();
+        if (pTestComponent == nullptr)
+            return UninitializedTCException();
         pTestComponent->SetCallback(callback);
         XmlObject reply;
         reply.SetTag(xmldef::diagOutput);
@@ -204,7 +216,8 @@ void FreeLastSetCallbackResult(void) {
 }
 
 void InitializeTCTranslator(const char* language) {
-    if (language == nullptr) return;
+    if (language == nullptr)
+        return;
     ReportErrors("InitializeTCTranslator", [language] {
         TranslatorInitialize(language, false);
         TranslatorAddCatalog("sdl");
@@ -213,6 +226,8 @@ void InitializeTCTranslator(const char* language) {
     });
 }
 
-char* VorlanAllocReply(const char* text) { return stringdup(text); }
+char* VorlanAllocReply(const char* text) {
+    return stringdup(text);
+}
 
 }  // extern "C"

@@ -15,7 +15,8 @@ bool StaysInWorkingDirectory(const std::string& name) {
 
 bool Exists(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     std::fclose(file);
     return true;
 }
@@ -23,15 +24,21 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 void CreateTestComponentFailureLogFile(std::string& componentName) {
-    if (componentName.find(".so") == std::string::npos) return;
-    if (!dvmIsFactory()) return;
-    if (!dvmIsDiagsCD()) return;
-    if (!StaysInWorkingDirectory(componentName)) return;
+    if (componentName.find(".so") == std::string::npos)
+        return;
+    if (!dvmIsFactory())
+        return;
+    if (!dvmIsDiagsCD())
+        return;
+    if (!StaysInWorkingDirectory(componentName))
+        return;
 
     const std::string path = "./" + componentName + ".failure.version";
-    if (Exists(path)) return;
+    if (Exists(path))
+        return;
     FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return;
+    if (file == nullptr)
+        return;
     std::fputs("<diagVersion>8.2.0.3058A</diagVersion>\n", file);
     std::fclose(file);
 }

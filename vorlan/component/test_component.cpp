@@ -21,18 +21,20 @@ constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
 
 // Clears the catalogue flag however the catalogue answer ends.
 class CatalogScope {
-public:
+  public:
     explicit CatalogScope(bool& flag) : flag_(flag) { flag_ = true; }
     ~CatalogScope() { flag_ = false; }
     CatalogScope(const CatalogScope&) = delete;
     CatalogScope& operator=(const CatalogScope&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 
 // The error element of an error, as a child to add to an answer.
-XmlObject ErrorElement(const VexWarning& error) { return XmlObject(error.GetXml()); }
+XmlObject ErrorElement(const VexWarning& error) {
+    return XmlObject(error.GetXml());
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ TestComponent::TestComponent(const TestComponent& other)
       componentName(other.componentName) {
     for (Device* device : other.devices) {
         auto* copy = static_cast<Device*>(device->CreateCopy());
-        if (!devices.insert(copy).second) delete copy;
+        if (!devices.insert(copy).second)
+            delete copy;
     }
 }
 
@@ -85,13 +88,16 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
             }
             return result;
         }
-        if (is(xmldef::cancelTest)) return CancelTest(command);
-        if (is("runDiagnosis")) return RunDiagnosis(command);
+        if (is(xmldef::cancelTest))
+            return CancelTest(command);
+        if (is("runDiagnosis"))
+            return RunDiagnosis(command);
         if (is("deviceAction")) {
             DeviceAction(command);
             return "";
         }
-        if (is("getDiagVersion")) return kDiagVersion;
+        if (is("getDiagVersion"))
+            return kDiagVersion;
         if (is("diagRunBegin") || is("diagRunEnd")) {
             const XmlObject* diagRun = command.FindFirstMatch("diagRun", "");
             if (diagRun != nullptr) {
@@ -196,11 +202,13 @@ std::string TestComponent::CancelTest(const XmlObject& command) {
 
 void TestComponent::DeviceAction(XmlObject& command) {
     Device* device = FindDevice(command.GetAttributeValue(xmldef::device, ""));
-    if (device != nullptr) device->DeviceAction(command);
+    if (device != nullptr)
+        device->DeviceAction(command);
 }
 
 void TestComponent::QueryAll(XmlObject& element, const DeviceSet& set) {
-    for (Device* device : set) element.AddObject(XmlObject(device->ID(false)));
+    for (Device* device : set)
+        element.AddObject(XmlObject(device->ID(false)));
 }
 
 Device* TestComponent::FindDevice(const std::string& name) {
@@ -210,13 +218,15 @@ Device* TestComponent::FindDevice(const std::string& name) {
 }
 
 void TestComponent::PurgeDevices() {
-    for (Device* device : devices) delete device;
+    for (Device* device : devices)
+        delete device;
     devices.clear();
 }
 
 std::string TestComponent::SendEventNotification(const std::string& text) {
     std::lock_guard<std::recursive_mutex> lock(callbackMutex);
-    if (eventCallback == nullptr) throw VexError("Event callback not registered!", "");
+    if (eventCallback == nullptr)
+        throw VexError("Event callback not registered!", "");
     // The reply is the component's from here on and was allocated with array new.
     std::unique_ptr<char[]> reply(eventCallback(text.c_str()));
     return reply ? std::string(reply.get()) : std::string();

@@ -25,7 +25,7 @@ struct deref_compare {
 using DeviceSet = std::set<Device*, deref_compare>;
 
 class VORLAN_EXPORT TestComponent : public Persistent {
-public:
+  public:
     using EventCallback = VorlanEventCallback;
 
     TestComponent();
@@ -72,12 +72,12 @@ public:
     void SetCallback(EventCallback callback);
     bool CatalogInProcess() const { return catalogInProcess; }
 
-protected:
+  protected:
     bool catalogInProcess;
     DeviceSet devices;
     EventCallback eventCallback;
     std::string componentName;
 
-private:
+  private:
     std::recursive_mutex callbackMutex;
 };

@@ -23,7 +23,8 @@ namespace {
 // rack12 gives rack; a name of digits only, or without a trailing digit, stays whole.
 std::string WithoutTrailingNumber(const std::string& name) {
     size_t end = name.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
+        --end;
     return end == 0 ? name : name.substr(0, end);
 }
 
@@ -31,10 +32,12 @@ std::string UniqueName(const std::string& requested) {
     const std::string base = WithoutTrailingNumber(requested);
     TestComponent* component = pTestComponent;
     // Catalogue entries describe device kinds, not instances: they carry no number.
-    if (component == nullptr || component->CatalogInProcess()) return base;
+    if (component == nullptr || component->CatalogInProcess())
+        return base;
     for (unsigned long n = 0;; ++n) {
         std::string candidate = base + std::to_string(n);
-        if (component->FindDevice(candidate) == nullptr) return candidate;
+        if (component->FindDevice(candidate) == nullptr)
+            return candidate;
     }
 }
 
@@ -45,10 +48,11 @@ std::string LabelOf(const std::string& caption, const std::string& name) {
 // Calls the device's Uninitialize when a bracketed operation leaves early by an error,
 // so what Initialize acquired is released on every path.
 class InitializedScope {
-public:
+  public:
     explicit InitializedScope(Device& device) : device_(&device) { device.Initialize(); }
     ~InitializedScope() {
-        if (device_ == nullptr) return;
+        if (device_ == nullptr)
+            return;
         try {
             device_->Uninitialize();
         } catch (...) {
@@ -63,7 +67,7 @@ public:
     InitializedScope(const InitializedScope&) = delete;
     InitializedScope& operator=(const InitializedScope&) = delete;
 
-private:
+  private:
     Device* device_;
 };
 
@@ -78,14 +82,16 @@ Device::Device(const Device& other)
       caption(other.caption),
       description(other.description),
       interfaces(other.interfaces) {
-    for (Test* test : other.tests) tests.push_back(static_cast<Test*>(test->CreateCopy()));
+    for (Test* test : other.tests)
+        tests.push_back(static_cast<Test*>(test->CreateCopy()));
     for (Diagnosis* diagnosis : other.diagnoses)
         diagnoses.push_back(static_cast<Diagnosis*>(diagnosis->CreateCopy()));
 }
 
 Device::Device(const std::string& requestedName, bool uniquify)
     : name(requestedName), busy(false), caption("Device"), description("Device") {
-    if (!uniquify) return;
+    if (!uniquify)
+        return;
     name = UniqueName(requestedName);
     if (name != requestedName)
         dbgprintf("Device name changed from %s to %s\n", requestedName.c_str(), name.c_str());
@@ -107,13 +113,18 @@ void Device::ReadAndWrite(ptstream& stream, direction dir, unsigned int version)
     TransferOwnedList(stream, dir, diagnoses);
 }
 
-std::string Device::GetClassName() const { return xmldef::device; }
+std::string Device::GetClassName() const {
+    return xmldef::device;
+}
 
-bool Device::operator<(const Device& other) const { return strnumcmp(name, other.name) < 0; }
+bool Device::operator<(const Device& other) const {
+    return strnumcmp(name, other.name) < 0;
+}
 
 void Device::AddTest(Test* test) {
     // The list owns its entries; holding one twice would delete it twice.
-    if (test == nullptr || std::find(tests.begin(), tests.end(), test) != tests.end()) return;
+    if (test == nullptr || std::find(tests.begin(), tests.end(), test) != tests.end())
+        return;
     const std::string testName = test->GetName();
     auto namesake = std::find_if(tests.begin(), tests.end(),
                                  [&](Test* existing) { return existing->GetName() == testName; });
@@ -126,14 +137,16 @@ void Device::AddTest(Test* test) {
 }
 
 void Device::AddTestAndId(Test* test, XmlObject& element) {
-    if (test == nullptr) return;
+    if (test == nullptr)
+        return;
     AddTest(test);
     element.AddObject(XmlObject(test->GetXmlString()));
 }
 
 Test* Device::FindTest(const std::string& testName) {
     for (Test* test : tests)
-        if (test->GetName() == testName) return test;
+        if (test->GetName() == testName)
+            return test;
     return nullptr;
 }
 
@@ -154,7 +167,8 @@ void Device::AddDiagnosis(Diagnosis* diagnosis) {
 
 Diagnosis* Device::FindDiagnosis(const std::string& diagnosisName) {
     for (Diagnosis* diagnosis : diagnoses)
-        if (diagnosis->GetName() == diagnosisName) return diagnosis;
+        if (diagnosis->GetName() == diagnosisName)
+            return diagnosis;
     return nullptr;
 }
 
@@ -183,10 +197,17 @@ void Device::AddInterfaceListToXml(XmlObject& element) {
         child.SetAttribute(xmldef::caption, link.GetCaption());
         child.SetAttribute(xmldef::description, link.GetDescription());
         switch (link.GetRole()) {
-            case Parent: child.SetAttribute(xmldef::role, xmldef::parent); break;
-            case Child: child.SetAttribute(xmldef::role, xmldef::child); break;
-            case Sibling: child.SetAttribute(xmldef::role, xmldef::sibling); break;
-            default: break;  // an unknown role is reported without one
+            case Parent:
+                child.SetAttribute(xmldef::role, xmldef::parent);
+                break;
+            case Child:
+                child.SetAttribute(xmldef::role, xmldef::child);
+                break;
+            case Sibling:
+                child.SetAttribute(xmldef::role, xmldef::sibling);
+                break;
+            default:
+                break;  // an unknown role is reported without one
         }
         element.AddObject(std::move(child));
     }
@@ -201,7 +222,8 @@ std::string Device::ID(bool catalogOnly) {
     element.SetAttribute(xmldef::description, description);
     try {
         std::unique_ptr<InitializedScope> scope;
-        if (!catalogOnly) scope = std::make_unique<InitializedScope>(*this);
+        if (!catalogOnly)
+            scope = std::make_unique<InitializedScope>(*this);
         DoID(element, catalogOnly);
         AddPropertyListToXml(element);
         AddInterfaceListToXml(element);
@@ -211,7 +233,8 @@ std::string Device::ID(bool catalogOnly) {
             label += " - " + description;
         element.SetAttribute(xmldef::diagnosable, diagnoses.empty() ? "0" : "1");
         WriteEventLog(Translate("Device Discovered"), label);
-        if (scope) scope->Finish();
+        if (scope)
+            scope->Finish();
     } catch (VexError& error) {
         // A device that cannot describe itself fully is still reported, with the reason.
         error.CrossReference(GetClassName(), "ID");
@@ -244,7 +267,8 @@ std::string Device::RunTest(XmlObject& command) {
 void Device::CancelTest(const XmlObject& command) {
     const std::string testName = command.GetAttributeValue(xmldef::test, "");
     Test* test = FindTest(testName);
-    if (test == nullptr) throw VexError("Test not found", testName);
+    if (test == nullptr)
+        throw VexError("Test not found", testName);
     test->Cancel();
 }
 
@@ -253,8 +277,8 @@ std::string Device::RunDiagnosis(XmlObject& command) {
     XmlObject result;
     result.SetTag("diagnosisResult");
     result.SetAttribute(xmldef::device, name);
-    result.SetAttribute(xmldef::caption,
-                        strprintf(Translate("Device Diagnosis for %s").c_str(), deviceLabel.c_str()));
+    result.SetAttribute(xmldef::caption, strprintf(Translate("Device Diagnosis for %s").c_str(),
+                                                   deviceLabel.c_str()));
     TickTimer timer;
     timer.Start();
 
@@ -268,9 +292,12 @@ std::string Device::RunDiagnosis(XmlObject& command) {
         WriteEventLog(Translate("Diagnosis Started"), line);
         XmlObject outcome = diagnosis->Run(command);
         const std::string state = outcome.GetAttributeValue(xmldef::currentState, "");
-        if (state != xmldef::passed) allPassed = false;
-        if (state == xmldef::unavailable) anyUnavailable = true;
-        for (const XmlObject& child : outcome.GetObjects()) result.AddObject(child);
+        if (state != xmldef::passed)
+            allPassed = false;
+        if (state == xmldef::unavailable)
+            anyUnavailable = true;
+        for (const XmlObject& child : outcome.GetObjects())
+            result.AddObject(child);
         WriteEventLog(Translate("Diagnosis Finished"), line);
 
         if (TestComponent* component = pTestComponent) {

@@ -72,7 +72,8 @@ XmlObject Diagnosis::Run(XmlObject& command) {
     };
 
     try {
-        if (device == nullptr) throw VexError("Device not found", "");
+        if (device == nullptr)
+            throw VexError("Device not found", "");
         Diagnose(command, result);
     } catch (VexError& error) {
         if (device != nullptr)
@@ -104,8 +105,8 @@ void Diagnosis::AddInfo(XmlObject& element, const std::string& infoCaption, Devi
     element.AddObject(std::move(info));
 }
 
-void Diagnosis::AddError(XmlObject& element, const std::string& message,
-                         const std::string& detail, Device* about) {
+void Diagnosis::AddError(XmlObject& element, const std::string& message, const std::string& detail,
+                         Device* about) {
     Device* target = about != nullptr ? about : device;
     VexError error(message, Translate(detail));
     if (target != nullptr)
@@ -136,7 +137,8 @@ void Diagnosis::AddAction(XmlObject& element, const std::string& actionTag,
     action.SetAttribute(xmldef::caption, actionCaption);
     action.SetAttribute(xmldef::component, LiveComponentName());
     action.SetAttribute(xmldef::device, target != nullptr ? target->GetName() : std::string());
-    if (subDevice != nullptr) action.SetAttribute(xmldef::subDevice, subDevice->GetName());
+    if (subDevice != nullptr)
+        action.SetAttribute(xmldef::subDevice, subDevice->GetName());
     XmlObject tagOnly;
     tagOnly.SetTag(actionTag);
     action.AddObject(std::move(tagOnly));

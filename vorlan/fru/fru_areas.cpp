@@ -7,15 +7,21 @@
 
 namespace {
 
+using fru::DecodeFruField;
+using fru::FruFieldResult;
+using fru::FruFieldStatus;
+using fru::kFruEndOfFields;
+
 // Walks the type/length fields of one area.
 class FieldCursor {
-public:
+  public:
     FieldCursor(const uint8_t* area, size_t length, size_t start)
         : area_(area), length_(length), position_(start) {}
 
     // Decodes the next field; a field that runs past the area leaves the cursor in place.
     FruFieldResult Next(char* out, size_t outSize) {
-        if (position_ >= length_) return {FruFieldStatus::Truncated, 0};
+        if (position_ >= length_)
+            return {FruFieldStatus::Truncated, 0};
         const FruFieldResult result =
             DecodeFruField(area_ + position_, length_ - position_, out, outSize);
         position_ += result.size;
@@ -26,21 +32,25 @@ public:
     uint8_t Peek() const { return area_[position_]; }
     // The data bytes of the next field, or null when it runs past the area.
     const uint8_t* NextRaw(size_t& dataLength) {
-        if (position_ >= length_) return nullptr;
+        if (position_ >= length_)
+            return nullptr;
         dataLength = area_[position_] & 0x3F;
-        if (position_ + 1 + dataLength > length_) return nullptr;
+        if (position_ + 1 + dataLength > length_)
+            return nullptr;
         const uint8_t* data = area_ + position_ + 1;
         position_ += 1 + dataLength;
         return data;
     }
 
-private:
+  private:
     const uint8_t* area_;
     size_t length_;
     size_t position_;
 };
 
-bool Decoded(const FruFieldResult& result) { return result.status == FruFieldStatus::Decoded; }
+bool Decoded(const FruFieldResult& result) {
+    return result.status == FruFieldStatus::Decoded;
+}
 
 // Decodes `count` bytes as if they were the data of a field of the given type.
 void DecodeAs(uint8_t type, const uint8_t* bytes, size_t count, char* out, size_t outSize) {
@@ -57,9 +67,9 @@ constexpr size_t kChassisTextSize = 25;
 
 }  // namespace
 
-int KqFruParser::fruStringDecode(const uint8_t* field, size_t available, char* out,
-                                 int outLength) {
-    if (field == nullptr || out == nullptr || outLength < 1) return 1;
+int KqFruParser::fruStringDecode(const uint8_t* field, size_t available, char* out, int outLength) {
+    if (field == nullptr || out == nullptr || outLength < 1)
+        return 1;
     const FruFieldResult result =
         DecodeFruField(field, available, out, static_cast<size_t>(outLength));
     return Decoded(result) ? 0 : 1;
@@ -67,11 +77,14 @@ int KqFruParser::fruStringDecode(const uint8_t* field, size_t available, char* o
 
 int KqFruParser::fruParseChassisArea(const uint8_t* area, size_t length) {
     std::memset(&chassis, 0, sizeof chassis);
-    if (length < 2) return 1;
+    if (length < 2)
+        return 1;
     chassis.checksum = area[length - 1];
     FieldCursor fields(area, length, 3);
-    if (!Decoded(fields.Next(chassis.chassisPartNumber, kChassisTextSize))) return 1;
-    if (!Decoded(fields.Next(chassis.chassisSerialNumber, kChassisTextSize))) return 1;
+    if (!Decoded(fields.Next(chassis.chassisPartNumber, kChassisTextSize)))
+        return 1;
+    if (!Decoded(fields.Next(chassis.chassisSerialNumber, kChassisTextSize)))
+        return 1;
     size_t dataLength = 0;
     const uint8_t* data = fields.NextRaw(dataLength);
     if (data != nullptr && dataLength == sizeof chassis.customD0 && data[0] == 0xD0) {
@@ -86,7 +99,8 @@ int KqFruParser::fruParseChassisArea(const uint8_t* area, size_t length) {
 
 int KqFruParser::fruParseBoardArea(const uint8_t* area, size_t length) {
     std::memset(&board, 0, sizeof board);
-    if (length < 2) return 1;
+    if (length < 2)
+        return 1;
     board.checksum = area[length - 1];
     // Fields start after version, length, language and the 3-byte manufacturing date.
     FieldCursor fields(area, length, 6);
@@ -94,7 +108,8 @@ int KqFruParser::fruParseBoardArea(const uint8_t* area, size_t length) {
     char* const required[] = {board.productName, board.serialNumber, board.sparePartNumber,
                               board.fruFileId};
     for (char* text : required) {
-        if (!Decoded(fields.Next(text, kFruTextSize))) return 1;
+        if (!Decoded(fields.Next(text, kFruTextSize)))
+            return 1;
     }
     // Custom fields, told apart by their first data byte, up to the end-of-fields marker.
     while (!fields.AtEnd()) {
@@ -104,8 +119,10 @@ int KqFruParser::fruParseBoardArea(const uint8_t* area, size_t length) {
         }
         size_t dataLength = 0;
         const uint8_t* data = fields.NextRaw(dataLength);
-        if (data == nullptr) break;
-        if (dataLength == 0) continue;
+        if (data == nullptr)
+            break;
+        if (dataLength == 0)
+            continue;
         const uint8_t tag = data[0];
         if (tag == 0xD2 && dataLength >= 3) {
             std::memcpy(board.customD2, data + 1, 2);
@@ -120,14 +137,16 @@ int KqFruParser::fruParseBoardArea(const uint8_t* area, size_t length) {
 
 int KqFruParser::fruParseProductArea(const uint8_t* area, size_t length) {
     std::memset(&product, 0, sizeof product);
-    if (length < 2) return 0;
+    if (length < 2)
+        return 0;
     product.checksum = area[length - 1];
     FieldCursor fields(area, length, 3);
-    char* const texts[] = {product.manufacturer, product.productName, product.partModelNumber,
+    char* const texts[] = {product.manufacturer, product.productName,  product.partModelNumber,
                            product.version,      product.serialNumber, product.assetTag};
     for (char* text : texts) {
         // A binary field is stepped over; one that runs past the area ends the walk.
-        if (fields.Next(text, kFruTextSize).status == FruFieldStatus::Truncated) break;
+        if (fields.Next(text, kFruTextSize).status == FruFieldStatus::Truncated)
+            break;
     }
     product.areaLength = static_cast<int>(length);
     return 0;

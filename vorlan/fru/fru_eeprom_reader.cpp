@@ -8,6 +8,9 @@
 
 namespace {
 
+using fru::FruEepromAddress;
+using fru::FruImageReadResult;
+
 constexpr int kMaxEeproms = 8;
 
 // One "FRUEEPROM%i" record of the host. Numbers are hex, read only when given.
@@ -45,7 +48,8 @@ EepromRecord ReadRecord(const XmlObject& record) {
 // The host record as an element; empty when there is none or it is not well-formed.
 XmlObject LoadHostRecord(const std::string& recordName) {
     const std::string text = dvmGetUnprobedDeviceInfo(recordName);
-    if (text.empty()) return XmlObject();
+    if (text.empty())
+        return XmlObject();
     try {
         return XmlObject(text);
     } catch (const VexWarning&) {
@@ -70,7 +74,7 @@ bool ReadEeprom(KestolController& controller, const EepromRecord& record,
                                    static_cast<uint8_t>(record.device), record.config != 0};
     uint8_t image[kFruImageMax];
     uint32_t length = 0;
-    switch (ReadFruEepromImage(controller, address, parser, image, length)) {
+    switch (fru::ReadFruEepromImage(controller, address, parser, image, length)) {
         case FruImageReadResult::HeaderFailed:
             dbgprintf("Failed to read Fru Header DATA on I2C Controller\n");
             return false;
@@ -82,7 +86,8 @@ bool ReadEeprom(KestolController& controller, const EepromRecord& record,
     }
     parser.name = eepromName;
     XmlObject result = parser.ParseFruRev01(image, length);
-    for (XmlObject& child : result.GetObjects()) element.AddObject(std::move(child));
+    for (XmlObject& child : result.GetObjects())
+        element.AddObject(std::move(child));
     return true;
 }
 
@@ -99,7 +104,8 @@ std::string parseEepromFruDevice(XmlObject& element) {
     for (int i = 0; i < kMaxEeproms; ++i) {
         const std::string eepromName = strprintf("FRUEEPROM%i", i);
         const XmlObject recordElement = LoadHostRecord(eepromName);
-        if (recordElement.IsEmpty()) continue;
+        if (recordElement.IsEmpty())
+            continue;
         const EepromRecord record = ReadRecord(recordElement);
         if (!controllerSecured && !record.controller.empty()) {
             controllerSecured = true;
@@ -114,7 +120,8 @@ std::string parseEepromFruDevice(XmlObject& element) {
                 dbgprintf("Failed to secure I2C Controller\n");
                 break;
             }
-            if (controller == nullptr) controllerSecured = false;
+            if (controller == nullptr)
+                controllerSecured = false;
         }
         if (controllerSecured && !channelOpen) {
             channelOpen = true;

@@ -1,5 +1,7 @@
 #include "fru/fru_field.h"
 
+namespace fru {
+
 namespace {
 
 // BCD plus: digits, then space, "-", ".", two reserved codes shown as spaces, and "B".
@@ -7,15 +9,20 @@ constexpr char kBcdPlus[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                '8', '9', ' ', '-', '.', ' ', ' ', 'B'};
 
 // 6-bit ASCII codes 0..63 are the characters 0x20 (space) to 0x5F (underscore).
-char SixBitChar(unsigned code) { return static_cast<char>(0x20 + (code & 0x3F)); }
+char SixBitChar(unsigned code) {
+    return static_cast<char>(0x20 + (code & 0x3F));
+}
 
 size_t DecodeBcdPlus(const uint8_t* data, size_t n, char* out, size_t outSize) {
     // Two characters per byte: at most outSize/2 bytes are looked at.
-    if (n > outSize / 2) n = outSize / 2;
+    if (n > outSize / 2)
+        n = outSize / 2;
     size_t written = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (written + 1 < outSize) out[written++] = kBcdPlus[data[i] >> 4];
-        if (written + 1 < outSize) out[written++] = kBcdPlus[data[i] & 0x0F];
+        if (written + 1 < outSize)
+            out[written++] = kBcdPlus[data[i] >> 4];
+        if (written + 1 < outSize)
+            out[written++] = kBcdPlus[data[i] & 0x0F];
     }
     return written;
 }
@@ -28,29 +35,35 @@ size_t DecodeSixBit(const uint8_t* data, size_t n, char* out, size_t outSize) {
         const size_t bit = c * 6;
         const size_t byte = bit / 8;
         unsigned bits = data[byte];
-        if (byte + 1 < n) bits |= static_cast<unsigned>(data[byte + 1]) << 8;
+        if (byte + 1 < n)
+            bits |= static_cast<unsigned>(data[byte + 1]) << 8;
         out[written++] = SixBitChar(bits >> (bit % 8));
     }
     return written;
 }
 
 size_t CopyText(const uint8_t* data, size_t n, char* out, size_t outSize) {
-    if (n > outSize - 1) n = outSize - 1;
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(data[i]);
+    if (n > outSize - 1)
+        n = outSize - 1;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<char>(data[i]);
     return n;
 }
 
 }  // namespace
 
-FruFieldResult DecodeFruField(const uint8_t* field, size_t available, char* out,
-                              size_t outSize) {
-    if (available == 0) return {FruFieldStatus::Truncated, 0};
+FruFieldResult DecodeFruField(const uint8_t* field, size_t available, char* out, size_t outSize) {
+    if (available == 0)
+        return {FruFieldStatus::Truncated, 0};
     const unsigned type = field[0] >> 6;
     const size_t n = field[0] & 0x3F;
-    if (1 + n > available) return {FruFieldStatus::Truncated, 0};
+    if (1 + n > available)
+        return {FruFieldStatus::Truncated, 0};
     // An empty field of any type is a valid, empty text.
-    if (n == 0) return {FruFieldStatus::Decoded, 1};
-    if (type == 0) return {FruFieldStatus::Binary, 1 + n};
+    if (n == 0)
+        return {FruFieldStatus::Decoded, 1};
+    if (type == 0)
+        return {FruFieldStatus::Binary, 1 + n};
     const uint8_t* data = field + 1;
     size_t written = 0;
     if (type == 1)
@@ -62,3 +75,5 @@ FruFieldResult DecodeFruField(const uint8_t* field, size_t available, char* out,
     out[written] = '\0';
     return {FruFieldStatus::Decoded, 1 + n};
 }
+
+}  // namespace fru

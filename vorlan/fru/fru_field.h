@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fru {
+
 enum class FruFieldStatus {
     Decoded,    // text written (or the field is empty and the text left untouched)
     Binary,     // type 0: nothing written
@@ -20,3 +22,5 @@ inline constexpr uint8_t kFruEndOfFields = 0xC1;
 
 // Writes at most outSize - 1 characters and a terminator (outSize must be at least 1).
 FruFieldResult DecodeFruField(const uint8_t* field, size_t available, char* out, size_t outSize);
+
+}  // namespace fru

@@ -17,7 +17,8 @@ constexpr uint32_t kIoBarBit = 0x01;
 
 uint32_t ManagementProcessorPciId() {
     const char* text = std::getenv(kPciIdVariable);
-    if (text == nullptr || *text == '\0') return kNoProcessor;
+    if (text == nullptr || *text == '\0')
+        return kNoProcessor;
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
 }
 
@@ -36,12 +37,14 @@ void PulseResetBits(uint64_t base) {
 void FruResetI2CRegister() {
     dbgprintf("In ResetI2CRegister() \n");
     const uint32_t pciId = ManagementProcessorPciId();
-    if (pciId == kNoProcessor) return;
+    if (pciId == kNoProcessor)
+        return;
     for (int bus = 0; bus <= 254; ++bus) {
         for (int device = 0; device <= 31; ++device) {
             for (int function = 0; function <= 7; ++function) {
                 const uint32_t id = dvmGetPciConfigDWORD(bus, device, function, 0);
-                if (id != pciId) continue;
+                if (id != pciId)
+                    continue;
                 dbgprintf("Found Nrv, bus=%x, device=%x, function=%x, VendorIdDeviceID=%x\n", bus,
                           device, function, id);
                 const uint32_t bar = dvmGetPciConfigDWORD(bus, device, function, 5);

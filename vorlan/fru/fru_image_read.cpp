@@ -5,6 +5,8 @@
 
 #include "vex/vex.h"
 
+namespace fru {
+
 namespace {
 
 constexpr uint8_t kEndOfListBit = 0x80;
@@ -13,14 +15,15 @@ constexpr size_t kOneByteOffsetLimit = 256;
 
 // Reads the image up to a growing end, never past the reachable limit.
 class ImageFetcher {
-public:
+  public:
     ImageFetcher(KestolController& controller, const FruEepromAddress& address, uint8_t* image,
                  size_t limit)
         : controller_(controller), address_(address), image_(image), limit_(limit) {}
 
     // Makes sure bytes [0, end) are read (end capped at the limit); throws on I2C errors.
     void ReadUpTo(size_t end) {
-        if (end > limit_) end = limit_;
+        if (end > limit_)
+            end = limit_;
         while (read_ < end) {
             const size_t piece = end - read_ < kFruI2CPieceMax ? end - read_ : kFruI2CPieceMax;
             uint8_t offset[2];
@@ -40,7 +43,7 @@ public:
     size_t Read() const { return read_; }
     size_t Limit() const { return limit_; }
 
-private:
+  private:
     KestolController& controller_;
     FruEepromAddress address_;
     uint8_t* image_;
@@ -53,28 +56,31 @@ private:
 void ReadRest(ImageFetcher& fetcher, const uint8_t* image, size_t lastStart, bool multiRecord) {
     if (!multiRecord) {
         fetcher.ReadUpTo(lastStart + 2);
-        if (fetcher.Read() < lastStart + 2) return;
+        if (fetcher.Read() < lastStart + 2)
+            return;
         fetcher.ReadUpTo(lastStart + static_cast<size_t>(image[lastStart + 1]) * 8);
         return;
     }
     size_t position = lastStart;
     for (int i = 0; i < kMaxRecords; ++i) {
         fetcher.ReadUpTo(position + kFruRecordHeaderSize);
-        if (fetcher.Read() < position + kFruRecordHeaderSize) return;
+        if (fetcher.Read() < position + kFruRecordHeaderSize)
+            return;
         const size_t recordLength = image[position + 2];
         const bool last = (image[position + 1] & kEndOfListBit) != 0;
         const size_t end = position + kFruRecordHeaderSize + recordLength;
         fetcher.ReadUpTo(end);
-        if (recordLength == 0 || last || fetcher.Read() < end) return;
+        if (recordLength == 0 || last || fetcher.Read() < end)
+            return;
         position = end;
     }
 }
 
 }  // namespace
 
-FruImageReadResult ReadFruEepromImage(KestolController& controller,
-                                      const FruEepromAddress& address, KqFruParser& parser,
-                                      uint8_t (&image)[kFruImageMax], uint32_t& length) {
+FruImageReadResult ReadFruEepromImage(KestolController& controller, const FruEepromAddress& address,
+                                      KqFruParser& parser, uint8_t (&image)[kFruImageMax],
+                                      uint32_t& length) {
     std::memset(image, 0, sizeof image);
     length = 0;
     ImageFetcher fetcher(controller, address, image,
@@ -101,3 +107,5 @@ FruImageReadResult ReadFruEepromImage(KestolController& controller,
     length = static_cast<uint32_t>(fetcher.Read());
     return FruImageReadResult::Complete;
 }
+
+}  // namespace fru

@@ -8,6 +8,8 @@
 
 class KestolController;
 
+namespace fru {
+
 struct FruEepromAddress {
     uint8_t bus;
     uint8_t device;
@@ -20,6 +22,8 @@ inline constexpr int kFruI2CPieceMax = 30;
 
 // Zeroes `image` and reads into it; `length` is the number of bytes read. When the header
 // is not usable the image is the 8 header bytes alone. Controller errors end the read.
-FruImageReadResult ReadFruEepromImage(KestolController& controller,
-                                      const FruEepromAddress& address, KqFruParser& parser,
-                                      uint8_t (&image)[kFruImageMax], uint32_t& length);
+FruImageReadResult ReadFruEepromImage(KestolController& controller, const FruEepromAddress& address,
+                                      KqFruParser& parser, uint8_t (&image)[kFruImageMax],
+                                      uint32_t& length);
+
+}  // namespace fru

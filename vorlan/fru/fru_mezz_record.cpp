@@ -27,7 +27,8 @@ struct RecordBytes {
 // Offset of the NUL that ends the text starting at `start`, or `length` when none does.
 size_t TextEnd(const uint8_t* record, size_t length, size_t start) {
     size_t end = start;
-    while (end < length && record[end] != 0) ++end;
+    while (end < length && record[end] != 0)
+        ++end;
     return end;
 }
 
@@ -41,7 +42,8 @@ void AppendHexByte(char* out, size_t& used, size_t outSize, uint8_t byte, bool s
     static const char kDigits[] = "0123456789abcdef";
     const char text[3] = {kDigits[byte >> 4], kDigits[byte & 0x0F], ':'};
     const size_t n = separator ? 3 : 2;
-    for (size_t i = 0; i < n && used + 1 < outSize; ++i) out[used++] = text[i];
+    for (size_t i = 0; i < n && used + 1 < outSize; ++i)
+        out[used++] = text[i];
     out[used] = '\0';
 }
 
@@ -52,7 +54,8 @@ int KqFruParser::fruParseMultiRecord(const uint8_t* data, size_t length) {
         lastError = kFruRecordWithoutHeader;
         return 1;
     }
-    if (length < 4) return 1;
+    if (length < 4)
+        return 1;
     switch (data[3]) {
         case 0x30:
             keyParseMezzMREC_30(data, length);
@@ -89,7 +92,8 @@ int KqFruParser::keyParseMezzMREC_30(const uint8_t* record, size_t length) {
     mezzanine.optionFlag = (bytes[7] & 0x10) != 0 && bytes[19] == 0;
 
     const uint8_t count = bytes[kClpCountOffset];
-    if (count > kMaxClpStrings) return 0;
+    if (count > kMaxClpStrings)
+        return 0;
     size_t position = kClpStart;
     for (uint8_t s = 0; s < count && position < recordLength; ++s) {
         const unsigned kind = record[position] >> 4;
@@ -98,13 +102,16 @@ int KqFruParser::keyParseMezzMREC_30(const uint8_t* record, size_t length) {
             position += 2;
             continue;
         }
-        if (!(kind >= 1 && kind <= kFruMezzPorts) && kind != kClpDescriptionKind) return 0;
+        if (!(kind >= 1 && kind <= kFruMezzPorts) && kind != kClpDescriptionKind)
+            return 0;
         const size_t textStart = position + 1;
         const size_t textEnd = TextEnd(record, recordLength, textStart);
-        if (textEnd >= recordLength) break;  // unterminated inside the record: ignored
+        if (textEnd >= recordLength)
+            break;  // unterminated inside the record: ignored
         const uint8_t* text = record + textStart;
         size_t textLength = textEnd - textStart;
-        if (textLength > kClpTextMax) textLength = kClpTextMax;
+        if (textLength > kClpTextMax)
+            textLength = kClpTextMax;
         if (kind != kClpDescriptionKind) {
             MezzPort& port = mezzanine.ports[kind - 1];
             CopyText(port.clpName, sizeof port.clpName, text, textLength);
@@ -130,7 +137,8 @@ uint8_t KqFruParser::SkipCLPMezzFru(uint32_t length, const uint8_t* record) {
     size_t position = kClpStart;
     for (uint8_t s = 0; s < count && position < length; ++s) {
         position = TextEnd(record, length, position + 1);
-        if (position >= length) break;
+        if (position >= length)
+            break;
         ++position;  // past the NUL
     }
     return static_cast<uint8_t>(position);
@@ -141,9 +149,11 @@ void KqFruParser::ReadPortIDMezzFru(int length, const uint8_t* record, int offse
         const int bytesPerId = record[offset];
         int position = offset + 1;
         for (MezzPort& port : mezzanine.ports) {
-            if (!port.present || (port.identifier[0] == 0 && port.identifier[1] == 0)) continue;
+            if (!port.present || (port.identifier[0] == 0 && port.identifier[1] == 0))
+                continue;
             // An identifier that would run past the record is not read.
-            if (position >= length || position + bytesPerId > length) break;
+            if (position >= length || position + bytesPerId > length)
+                break;
             size_t used = 0;
             port.portId[0] = '\0';
             for (int b = 0; b < bytesPerId; ++b)

@@ -30,7 +30,9 @@ XmlObject FailureStructure(const std::string& name, const char* property, const 
 
 }  // namespace
 
-KqFruParser::KqFruParser() { Reset(); }
+KqFruParser::KqFruParser() {
+    Reset();
+}
 
 KqFruParser::~KqFruParser() = default;
 
@@ -54,7 +56,8 @@ void KqFruParser::Reset() {
 
 uint8_t KqFruParser::fruVerifyChecksum(const uint8_t* data, int length) {
     uint8_t sum = 0;
-    for (int i = 0; i < length; ++i) sum = static_cast<uint8_t>(sum + data[i]);
+    for (int i = 0; i < length; ++i)
+        sum = static_cast<uint8_t>(sum + data[i]);
     return sum;
 }
 
@@ -71,7 +74,8 @@ bool KqFruParser::AppendSection(const uint8_t* data, uint8_t length, uint8_t kin
 bool KqFruParser::ProcessHeader(const uint8_t* data, uint8_t length, uint8_t kind) {
     if (kind != kFruRecordData && fruVerifyChecksum(data, length) != 0) {
         lastError = kFruChecksum;
-        if (kind == kFruCommonHeader) header = nullptr;
+        if (kind == kFruCommonHeader)
+            header = nullptr;
         return false;
     }
     switch (kind) {
@@ -82,7 +86,8 @@ bool KqFruParser::ProcessHeader(const uint8_t* data, uint8_t length, uint8_t kin
                 return false;
             }
             assembledLength = 0;
-            if (AppendSection(data, length, kind)) header = assembled;
+            if (AppendSection(data, length, kind))
+                header = assembled;
             return true;
         case kFruInternalUseArea:
         case kFruChassisArea:
@@ -96,9 +101,12 @@ bool KqFruParser::ProcessHeader(const uint8_t* data, uint8_t length, uint8_t kin
             AppendSection(data, length, kind);
             // The decoders' answers say whether every field was read; the area is accepted
             // either way, so what was decoded is still reported.
-            if (kind == kFruChassisArea) fruParseChassisArea(data, length);
-            if (kind == kFruBoardArea) fruParseBoardArea(data, length);
-            if (kind == kFruProductArea) fruParseProductArea(data, length);
+            if (kind == kFruChassisArea)
+                fruParseChassisArea(data, length);
+            if (kind == kFruBoardArea)
+                fruParseBoardArea(data, length);
+            if (kind == kFruProductArea)
+                fruParseProductArea(data, length);
             return true;
         case kFruRecordHeader: {
             if (length < kFruRecordHeaderSize) {
@@ -122,7 +130,8 @@ bool KqFruParser::ProcessHeader(const uint8_t* data, uint8_t length, uint8_t kin
 
 uint8_t KqFruParser::GetFruSection(const uint8_t* image, uint8_t kind, uint8_t offset,
                                    uint8_t& length) {
-    if (offset == 0) return length;
+    if (offset == 0)
+        return length;
     const size_t start = static_cast<size_t>(offset) * 8;
     if (start + 2 > imageLength_) {
         lastError = kFruPastImageEnd;
@@ -139,13 +148,15 @@ uint8_t KqFruParser::GetFruSection(const uint8_t* image, uint8_t kind, uint8_t o
     }
     std::memcpy(work, image + start, areaLength);
     workLength = static_cast<uint8_t>(areaLength);
-    if (!ProcessHeader(work, workLength, kind)) return 0;
+    if (!ProcessHeader(work, workLength, kind))
+        return 0;
     return workLength;
 }
 
-uint8_t KqFruParser::GetFruMultiRecordSection(const uint8_t* image, uint8_t kind,
-                                              uint32_t& offset, uint8_t& length) {
-    if (offset == 0) return length;
+uint8_t KqFruParser::GetFruMultiRecordSection(const uint8_t* image, uint8_t kind, uint32_t& offset,
+                                              uint8_t& length) {
+    if (offset == 0)
+        return length;
     if (static_cast<size_t>(offset) + kFruRecordHeaderSize > imageLength_) {
         lastError = kFruPastImageEnd;
         return 0;
@@ -153,13 +164,15 @@ uint8_t KqFruParser::GetFruMultiRecordSection(const uint8_t* image, uint8_t kind
     std::memcpy(work, image + offset, kFruRecordHeaderSize);
     workLength = kFruRecordHeaderSize;
     const uint8_t recordLength = work[2];
-    if (recordLength == 0) return 0;
+    if (recordLength == 0)
+        return 0;
     if (!IsAcceptedRecordType(work[0])) {
         lastError = kFruRecordType;
         return 0;
     }
     const bool lastRecord = (work[1] & kEndOfListBit) != 0;
-    if (!ProcessHeader(work, kFruRecordHeaderSize, kFruRecordHeader)) return 0;
+    if (!ProcessHeader(work, kFruRecordHeaderSize, kFruRecordHeader))
+        return 0;
     const size_t dataStart = static_cast<size_t>(offset) + kFruRecordHeaderSize;
     // Records longer than the work buffer are stepped over without being decoded.
     if (recordLength <= kFruWorkMax) {
@@ -196,7 +209,8 @@ int KqFruParser::fruGetAreaLength(const uint8_t* header, uint8_t& which) {
 }
 
 bool KqFruParser::VerifyFruHeaderRev01(const uint8_t* image, uint32_t length) {
-    if (image == nullptr || length < kFruHeaderSize || length > kFruImageMax) return false;
+    if (image == nullptr || length < kFruHeaderSize || length > kFruImageMax)
+        return false;
     std::memcpy(work, image, kFruHeaderSize);
     workLength = kFruHeaderSize;
     return ProcessHeader(work, kFruHeaderSize, kFruCommonHeader);
@@ -222,7 +236,8 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
     if (!ProcessHeader(work, kFruHeaderSize, kFruCommonHeader) || header == nullptr) {
         dbgprintf("Failed to get a valid EEPROM header!\n");
         result.AddObject(FailureStructure(name, rackxml::fruHeaderError, "FRU Header is invalid"));
-        if (withDump) result.AddObject(GetXmlFruRaw(image, length));
+        if (withDump)
+            result.AddObject(GetXmlFruRaw(image, length));
         return result;
     }
     for (uint8_t kind = kFruInternalUseArea; kind <= kFruProductArea; ++kind) {
@@ -234,7 +249,8 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
         for (int i = 0; i < kMaxRecords && !endOfRecordList_; ++i) {
             const uint8_t recordLength =
                 GetFruMultiRecordSection(image, kFruRecordHeader, mrOffset, mrLength);
-            if (recordLength == 0) break;
+            if (recordLength == 0)
+                break;
             mrLength = recordLength;
             areaLengths[4] = recordLength;
         }
@@ -242,6 +258,7 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
     result.GetObjects().reserve(3);
     result.AddObject(CreateDeviceFruRev01());
     result.AddObject(FormatFruRev01());
-    if (withDump) result.AddObject(GetXmlFruRaw(image, length));
+    if (withDump)
+        result.AddObject(GetXmlFruRaw(image, length));
     return result;
 }

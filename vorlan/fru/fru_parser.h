@@ -17,20 +17,20 @@
 // Codes of KqFruParser::lastError.
 enum FruParseError : int {
     kFruOk = 0,
-    kFruBadInput = 1,             // image missing, shorter than 8 or longer than 1024 bytes
-    kFruHeaderVersion = 2,        // common header format version is not 1
-    kFruUnknownKind = 3,          // unknown area kind
-    kFruInternalUseVersion = 4,   // internal use area format version is not 1
-    kFruChassisVersion = 5,       // chassis area format version is not 1
-    kFruBoardVersion = 6,         // board area format version is not 1
-    kFruProductVersion = 7,       // product area format version is not 1
-    kFruRecordType = 8,           // multi-record type not accepted
-    kFruRecordWithoutHeader = 10, // multi-record data without a multi-record header
-    kFruAssembledFull = 11,       // assembled data would exceed 1024 bytes
-    kFruChecksum = 12,            // checksum error
-    kFruNoArea = 13,              // no usable area offset in the common header
-    kFruPastImageEnd = 14,        // area or record runs past the end of the image
-    kFruAreaLength = 15,          // area length 0, or longer than the 250-byte work buffer
+    kFruBadInput = 1,              // image missing, shorter than 8 or longer than 1024 bytes
+    kFruHeaderVersion = 2,         // common header format version is not 1
+    kFruUnknownKind = 3,           // unknown area kind
+    kFruInternalUseVersion = 4,    // internal use area format version is not 1
+    kFruChassisVersion = 5,        // chassis area format version is not 1
+    kFruBoardVersion = 6,          // board area format version is not 1
+    kFruProductVersion = 7,        // product area format version is not 1
+    kFruRecordType = 8,            // multi-record type not accepted
+    kFruRecordWithoutHeader = 10,  // multi-record data without a multi-record header
+    kFruAssembledFull = 11,        // assembled data would exceed 1024 bytes
+    kFruChecksum = 12,             // checksum error
+    kFruNoArea = 13,               // no usable area offset in the common header
+    kFruPastImageEnd = 14,         // area or record runs past the end of the image
+    kFruAreaLength = 15,           // area length 0, or longer than the 250-byte work buffer
 };
 
 // Block kinds handed to ProcessHeader.
@@ -109,7 +109,7 @@ struct MezzInfo {
 };
 
 class VORLAN_EXPORT KqFruParser {
-public:
+  public:
     KqFruParser();
     virtual ~KqFruParser();
     KqFruParser(const KqFruParser&) = delete;
@@ -149,8 +149,7 @@ public:
     XmlObject FormatFruRev01() const;
     XmlObject GetXmlFruRaw(const uint8_t* image, uint32_t length) const;
     static void BinToXml(XmlObject& element, const uint8_t* image, int length);
-    static void BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_t offset,
-                             int count);
+    static void BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_t offset, int count);
     static char ToChar(char c);
 
     std::string name;
@@ -169,9 +168,9 @@ public:
     uint8_t work[kFruWorkMax];
     uint8_t workLength = 0;
 
-private:
+  private:
     void Reset();
-    uint32_t imageLength_ = 0;  // bound of the image being parsed
+    uint32_t imageLength_ = 0;                         // bound of the image being parsed
     uint8_t recordHeader_[kFruRecordHeaderSize] = {};  // header of the record being decoded
     bool endOfRecordList_ = false;
 };

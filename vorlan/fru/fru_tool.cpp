@@ -14,7 +14,8 @@ constexpr char kImageTag[] = "fruImage";
 
 char* CopyToHeap(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+    if (copy != nullptr)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
@@ -39,4 +40,6 @@ extern "C" char* VorlanParseFruImage(const unsigned char* image, unsigned int le
     }
 }
 
-extern "C" void VorlanFreeFruText(char* text) { std::free(text); }
+extern "C" void VorlanFreeFruText(char* text) {
+    std::free(text);
+}

@@ -10,24 +10,33 @@ namespace {
 constexpr char kDeviceCaption[] = "Mezzonine Fru Data";
 constexpr int kDumpLineBytes = 16;
 
-void AddTextProperty(XmlObject& element, const char* name, const char* caption,
-                     const char* text) {
+void AddTextProperty(XmlObject& element, const char* name, const char* caption, const char* text) {
     element.AddProperty(name, Translate(caption), StringParseUtility::Trim(text, 0), 0);
 }
 
-void AddIfNotEmpty(XmlObject& element, const char* name, const char* caption,
-                   const char* text) {
-    if (text[0] != '\0') AddTextProperty(element, name, caption, text);
+void AddIfNotEmpty(XmlObject& element, const char* name, const char* caption, const char* text) {
+    if (text[0] != '\0')
+        AddTextProperty(element, name, caption, text);
 }
 
-char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
+char HexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
 
 // "%04X - %04X" of the first and last offset of a line.
 std::string LineName(unsigned first, unsigned last) {
-    char text[12] = {HexDigit(first >> 12), HexDigit(first >> 8), HexDigit(first >> 4),
-                     HexDigit(first),       ' ',                  '-',
-                     ' ',                   HexDigit(last >> 12), HexDigit(last >> 8),
-                     HexDigit(last >> 4),   HexDigit(last),       '\0'};
+    char text[12] = {HexDigit(first >> 12),
+                     HexDigit(first >> 8),
+                     HexDigit(first >> 4),
+                     HexDigit(first),
+                     ' ',
+                     '-',
+                     ' ',
+                     HexDigit(last >> 12),
+                     HexDigit(last >> 8),
+                     HexDigit(last >> 4),
+                     HexDigit(last),
+                     '\0'};
     return std::string(text, 11);
 }
 
@@ -50,7 +59,8 @@ XmlObject KqFruParser::FormatFruRev01() const {
     structure.SetAttribute(xmldef::name, name);
     structure.SetAttribute(xmldef::caption, Translate("Mezzanine Card FRU Information"));
     structure.SetAttribute(xmldef::techDetail, "1");
-    if (header == nullptr) return structure;
+    if (header == nullptr)
+        return structure;
     if (header[kFruInternalUseArea] != 0)
         AddTextProperty(structure, rackxml::chassisPartNumber, "Chassis Number",
                         chassis.chassisPartNumber);
@@ -90,9 +100,83 @@ XmlObject KqFruParser::GetXmlFruRaw(const uint8_t* image, uint32_t length) const
     raw.SetAttribute(xmldef::caption, "Fru Data from EEPROM");
     raw.SetAttribute(xmldef::techDetail, "1");
     const uint32_t bounded = length > kFruImageMax ? kFruImageMax : length;
-    if (image != nullptr) BinToXml(raw, image, static_cast<int>(bounded));
+    if (image != nullptr)
+        BinToXml(raw, image, static_cast<int>(bounded));
     return raw;
 }
+
+namespace {
+
+// Formats one dump line's value into `text` (at least kDumpTextMax bytes); answers its length.
+constexpr size_t kDumpTextMax = kDumpLineBytes * 3 + 8 + 16 + kDumpLineBytes * 3 + 8;
+
+// Each byte's three characters in either half, plus a fourth that the next write covers.
+// The text half shows letters, digits, "-" and space as they are, anything else as ".".
+struct DumpTables {
+    char hex[256][4];
+    char shown[256][4];
+    DumpTables() {
+        for (int b = 0; b < 256; ++b) {
+            const char hexChars[4] = {HexDigit(static_cast<unsigned>(b) >> 4),
+                                      HexDigit(static_cast<unsigned>(b)), ' ', ' '};
+            const char shownChars[4] = {' ', KqFruParser::ToChar(static_cast<char>(b)), ' ', ' '};
+            std::memcpy(hex[b], hexChars, 4);
+            std::memcpy(shown[b], shownChars, 4);
+        }
+    }
+};
+
+// One half of a line: three characters per byte, two extra spaces after every group of
+// four. Writes up to one byte past the returned end (the buffer has room for it).
+char* FormatDumpHalf(const uint8_t* bytes, int count, const char (*table)[4], char* out) {
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(out, table[bytes[i]], 4);
+        out += 3;
+        if (i % 4 == 3) {
+            std::memcpy(out, "  ", 2);
+            out += 2;
+        }
+    }
+    return out;
+}
+
+size_t FormatDumpLine(const uint8_t* bytes, int count, char* text) {
+    // "%02X " per byte, 16 underscores, then "%2c " per byte.
+    static const DumpTables tables;
+    char* out = FormatDumpHalf(bytes, count, tables.hex, text);
+    std::memset(out, '_', 16);
+    out = FormatDumpHalf(bytes, count, tables.shown, out + 16);
+    return static_cast<size_t>(out - text);
+}
+
+// A dump line with its four attributes in place: copies of it are filled in without
+// growing their attribute lists (a dump of 1024 bytes has 64 lines).
+XmlObject DumpLinePrototype() {
+    XmlObject line;
+    line.SetTag(xmldef::property);
+    line.SetAttribute(xmldef::name, "");
+    line.SetAttribute(xmldef::caption, "");
+    line.SetAttribute(xmldef::hexData, "1");
+    line.SetAttribute(xmldef::value, "");
+    return line;
+}
+
+void AddDumpLine(XmlObject& element, const XmlObject& prototype, std::string& value,
+                 const uint8_t* bytes, uint16_t offset, int count) {
+    static const std::string kName = xmldef::name;
+    static const std::string kCaption = xmldef::caption;
+    static const std::string kValue = xmldef::value;
+    char text[kDumpTextMax + 1];
+    value.assign(text, FormatDumpLine(bytes, count, text));
+    XmlObject line = prototype;
+    const std::string name = LineName(offset, offset + count - 1u);
+    line.SetAttribute(kName, name);
+    line.SetAttribute(kCaption, name);
+    line.SetAttribute(kValue, value);
+    element.AddObject(std::move(line));
+}
+
+}  // namespace
 
 void KqFruParser::BinToXml(XmlObject& element, const uint8_t* image, int length) {
     element.SetTag(xmldef::structure);
@@ -100,9 +184,13 @@ void KqFruParser::BinToXml(XmlObject& element, const uint8_t* image, int length)
     if (image == nullptr || length <= 0) return;
     element.GetObjects().reserve(element.GetObjectCount() +
                                  (length + kDumpLineBytes - 1) / kDumpLineBytes);
+    const XmlObject prototype = DumpLinePrototype();
+    std::string value;
+    value.reserve(kDumpTextMax);
     for (int offset = 0; offset < length; offset += kDumpLineBytes) {
         const int count = length - offset < kDumpLineBytes ? length - offset : kDumpLineBytes;
-        BinLineToXml(element, image + offset, static_cast<uint16_t>(offset), count);
+        AddDumpLine(element, prototype, value, image + offset, static_cast<uint16_t>(offset),
+                    count);
     }
 }
 
@@ -110,38 +198,8 @@ void KqFruParser::BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_
                                int count) {
     if (count <= 0) return;
     if (count > kDumpLineBytes) count = kDumpLineBytes;
-    // Per byte: "%02X " in the hex half and "%2c " in the text half, with two extra
-    // spaces after every group of four in both halves.
-    char text[kDumpLineBytes * 3 + 8 + 16 + kDumpLineBytes * 3 + 8];
-    size_t used = 0;
-    for (int i = 0; i < count; ++i) {
-        text[used++] = HexDigit(bytes[i] >> 4);
-        text[used++] = HexDigit(bytes[i]);
-        text[used++] = ' ';
-        if (i % 4 == 3) {
-            text[used++] = ' ';
-            text[used++] = ' ';
-        }
-    }
-    std::memset(text + used, '_', 16);
-    used += 16;
-    for (int i = 0; i < count; ++i) {
-        text[used++] = ' ';
-        text[used++] = ToChar(static_cast<char>(bytes[i]));
-        text[used++] = ' ';
-        if (i % 4 == 3) {
-            text[used++] = ' ';
-            text[used++] = ' ';
-        }
-    }
-    XmlObject line;
-    line.SetTag(xmldef::property);
-    std::string lineName = LineName(offset, offset + count - 1u);
-    line.SetAttribute(xmldef::name, lineName);
-    line.SetAttribute(xmldef::caption, lineName);
-    line.SetAttribute(xmldef::hexData, "1");
-    line.SetAttribute(xmldef::value, std::string(text, used));
-    element.AddObject(std::move(line));
+    std::string value;
+    AddDumpLine(element, DumpLinePrototype(), value, bytes, offset, count);
 }
 
 char KqFruParser::ToChar(char c) {

@@ -11,7 +11,8 @@ namespace {
 template <size_t N>
 void WriteLittleEndian(optstream& out, uint32_t value) {
     unsigned char bytes[N];
-    for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    for (size_t i = 0; i < N; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
     out.WriteBytes(bytes, N);
 }
 
@@ -20,7 +21,8 @@ uint32_t ReadLittleEndian(iptstream& in) {
     unsigned char bytes[N];
     in.ReadBytes(bytes, N);
     uint32_t value = 0;
-    for (size_t i = 0; i < N; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    for (size_t i = 0; i < N; ++i)
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     return value;
 }
 
@@ -92,7 +94,8 @@ iptstream& operator>>(iptstream& in, std::string& value) {
 unsigned int ReadBoundedCount(iptstream& in, size_t minBytesEach) {
     unsigned int count = 0;
     in >> count;
-    if (minBytesEach == 0) minBytesEach = 1;
+    if (minBytesEach == 0)
+        minBytesEach = 1;
     // A count that cannot fit in the rest of the file is corruption; checking it here keeps
     // a damaged file from driving a long loop or a huge allocation.
     if (count > in.Remaining() / minBytesEach)

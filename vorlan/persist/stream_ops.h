@@ -43,11 +43,13 @@ VORLAN_EXPORT unsigned int ReadBoundedCount(iptstream& in, size_t minBytesEach =
 template <typename T>
 T* ReadTypedReference(iptstream& in, ReferenceKind kind) {
     Persistent* object = in.ReadReference(kind);
-    if (object == nullptr) return nullptr;
+    if (object == nullptr)
+        return nullptr;
     T* typed = dynamic_cast<T*>(object);
     if (typed == nullptr) {
         std::string name = object->GetRealClassName();
-        if (kind == ReferenceKind::Owned) delete object;
+        if (kind == ReferenceKind::Owned)
+            delete object;
         throw VexError("State file unreadable", "unexpected object of class " + name);
     }
     return typed;
@@ -103,14 +105,16 @@ void TransferOwnedList(ptstream& stream, direction dir, std::list<T*>& items) {
     if (dir) {
         auto& out = static_cast<optstream&>(stream);
         out << static_cast<unsigned int>(items.size());
-        for (T* item : items) out.WriteReference(item);
+        for (T* item : items)
+            out.WriteReference(item);
         return;
     }
     auto& in = static_cast<iptstream&>(stream);
     unsigned int count = ReadBoundedCount(in);
     for (unsigned int i = 0; i < count; ++i) {
         T* item = ReadTypedReference<T>(in, ReferenceKind::Owned);
-        if (item != nullptr) items.push_back(item);
+        if (item != nullptr)
+            items.push_back(item);
     }
 }
 
@@ -120,7 +124,8 @@ void TransferValueList(ptstream& stream, direction dir, Container& items) {
     if (dir) {
         auto& out = static_cast<optstream&>(stream);
         out << static_cast<unsigned int>(items.size());
-        for (T& item : items) out.WriteObject(item);
+        for (T& item : items)
+            out.WriteObject(item);
         return;
     }
     auto& in = static_cast<iptstream&>(stream);
@@ -142,14 +147,16 @@ void TransferOwnedSet(ptstream& stream, direction dir, std::set<T*, Compare>& it
     if (dir) {
         auto& out = static_cast<optstream&>(stream);
         out << static_cast<unsigned int>(items.size());
-        for (T* item : items) out.WriteReference(item);
+        for (T* item : items)
+            out.WriteReference(item);
         return;
     }
     auto& in = static_cast<iptstream&>(stream);
     unsigned int count = ReadBoundedCount(in);
     for (unsigned int i = 0; i < count; ++i) {
         T* item = ReadTypedReference<T>(in, ReferenceKind::Owned);
-        if (item == nullptr) continue;
+        if (item == nullptr)
+            continue;
         if (!items.insert(item).second) {
             delete item;
             throw VexError("State file unreadable", "two entries with the same key");

@@ -54,18 +54,23 @@ CRackIpmb::CRackIpmb(const CRackIpmb& other)
     }
 }
 
-CRackIpmb::~CRackIpmb() { StopDispatcher(); }
+CRackIpmb::~CRackIpmb() {
+    StopDispatcher();
+}
 
 void CRackIpmb::StopDispatcher() {
-    if (!dispatchStarted) return;
+    if (!dispatchStarted)
+        return;
     RackNav_Set_Cached_FRU(savedFruCacheMode);
     dispatchStarted = false;
-    if (startedNavigators.fetch_sub(1) == 1) ipmbLib.stop_dispatch_client();
+    if (startedNavigators.fetch_sub(1) == 1)
+        ipmbLib.stop_dispatch_client();
 }
 
 void CRackIpmb::CopyFromPointer(const Persistent* other) {
     const CRackIpmb* source = dynamic_cast<const CRackIpmb*>(other);
-    if (source == nullptr || source == this || typeid(*source) != typeid(CRackIpmb)) return;
+    if (source == nullptr || source == this || typeid(*source) != typeid(CRackIpmb))
+        return;
     // Rebuilt in place straight from the source: a temporary copy would start and stop a
     // dispatcher of its own for nothing.
     this->~CRackIpmb();
@@ -73,13 +78,15 @@ void CRackIpmb::CopyFromPointer(const Persistent* other) {
 }
 
 void CRackIpmb::ReadAndWrite(ptstream& stream, direction dir, unsigned int /*version*/) {
-    if (!dir) StopDispatcher();  // a live navigator being refilled starts again below
+    if (!dir)
+        StopDispatcher();  // a live navigator being refilled starts again below
     TransferBytes(stream, dir, &rackInfo, sizeof(rackInfo));
     Transfer(stream, dir, myChassisAddress);
     Transfer(stream, dir, mySlot);
     TransferBytes(stream, dir, fruCache, sizeof(fruCache));
     Transfer(stream, dir, lastKeyType);
-    if (dir) return;
+    if (dir)
+        return;
     dispatchStarted = false;
     if (RackNav_StartIpmbDispatcher() == RACKNAV_SUCCESS) {
         dispatchStarted = true;
@@ -89,15 +96,23 @@ void CRackIpmb::ReadAndWrite(ptstream& stream, direction dir, unsigned int /*ver
 
 // --- Library and dispatcher ----------------------------------------------------------------
 
-int CRackIpmb::LoadDLLProvider() { return ipmbLib.LoadFunctionTable(); }
+int CRackIpmb::LoadDLLProvider() {
+    return ipmbLib.LoadFunctionTable();
+}
 
-void CRackIpmb::termination_handler(int /*reason*/) { g_bDispatchStarted = false; }
+void CRackIpmb::termination_handler(int /*reason*/) {
+    g_bDispatchStarted = false;
+}
 
-int CRackIpmb::alert_handler(int /*event*/, void* /*data*/) { return 0; }
+int CRackIpmb::alert_handler(int /*event*/, void* /*data*/) {
+    return 0;
+}
 
 RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
-    if (dispatchStarted) return RACKNAV_SUCCESS;
-    if (!ipmbLib.LoadFunctionTable()) return RACKNAV_DISPATCH_START;
+    if (dispatchStarted)
+        return RACKNAV_SUCCESS;
+    if (!ipmbLib.LoadFunctionTable())
+        return RACKNAV_DISPATCH_START;
     if (ipmbLib.start_dispatch_client(&CRackIpmb::termination_handler) != 0) {
         dbgprintf("start dispatch client failed.\n");
         return RACKNAV_DISPATCH_START;
@@ -107,7 +122,8 @@ RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
     ipmbLib.ipmb_change_cfg(5000, 3);
     std::memset(&rackInfo, 0, sizeof(rackInfo));
     if (ipmbLib.ipmb_get_data(XRBIPMB_KIND_RACK, 0, 0, 1, &rackInfo) < 0) {
-        if (startedNavigators.fetch_sub(1) == 1) ipmbLib.stop_dispatch_client();
+        if (startedNavigators.fetch_sub(1) == 1)
+            ipmbLib.stop_dispatch_client();
         return RACKNAV_RACK_INFO;
     }
     const int chassisCount = ChassisCountOf(rackInfo);
@@ -123,10 +139,12 @@ RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
 // --- Position and routes -----------------------------------------------------------------
 
 RACKNAVcode CRackIpmb::RackNav_WhoAmI(uint16_t* chassisAddress, uint8_t* slot) {
-    if (chassisAddress == nullptr || slot == nullptr) return RACKNAV_DISPATCH_START;
+    if (chassisAddress == nullptr || slot == nullptr)
+        return RACKNAV_DISPATCH_START;
     *chassisAddress = 0;
     *slot = 0;
-    if (!dispatchStarted) return RACKNAV_DISPATCH_START;
+    if (!dispatchStarted)
+        return RACKNAV_DISPATCH_START;
     ipmbLib.whoami(chassisAddress, slot);
     return RACKNAV_SUCCESS;
 }
@@ -140,13 +158,14 @@ int CRackIpmb::SetMyKestolAdress() {
 }
 
 uint16_t CRackIpmb::DetermineTargetAddressHelper(int slave) {
-    if (slave < 0) return kChassisController;
-    if (slave == 0) return 0;
+    if (slave < 0)
+        return kChassisController;
+    if (slave == 0)
+        return 0;
     return static_cast<uint16_t>(0xAE + 2 * slave);
 }
 
-RACKNAVcode CRackIpmb::DetermineTargetAddress(_RackAddress* address, int chassisIndex,
-                                              int slave) {
+RACKNAVcode CRackIpmb::DetermineTargetAddress(_RackAddress* address, int chassisIndex, int slave) {
     std::memset(address, 0, sizeof(*address));
     address->chassisIndex = static_cast<int16_t>(chassisIndex);
     address->slave = static_cast<int16_t>(slave);
@@ -158,7 +177,8 @@ RACKNAVcode CRackIpmb::DetermineTargetAddress(_RackAddress* address, int chassis
     if (rackInfo.chassisCount == 0 && dispatchStarted &&
         ipmbLib.ipmb_get_data(XRBIPMB_KIND_RACK, 0, 0, 1, &rackInfo) < 0)
         return RACKNAV_RACK_INFO;
-    if (chassisIndex >= ChassisCountOf(rackInfo)) return RACKNAV_INVALID_CHASSIS_INDEX;
+    if (chassisIndex >= ChassisCountOf(rackInfo))
+        return RACKNAV_INVALID_CHASSIS_INDEX;
     address->path[0] = kChassisController;
     address->path[1] = rackInfo.chassis[chassisIndex].icmbAddress;
     address->path[2] = DetermineTargetAddressHelper(slave);
@@ -168,35 +188,45 @@ RACKNAVcode CRackIpmb::DetermineTargetAddress(_RackAddress* address, int chassis
 
 RACKNAVcode CRackIpmb::RackNav_BuildTargetAddress(_RackAddress* address, int chassisIndex,
                                                   int slave) {
-    if (!dispatchStarted) return RACKNAV_DISPATCH_START;
-    if (address == nullptr) return RACKNAV_BUFFER_REQUIRED;
+    if (!dispatchStarted)
+        return RACKNAV_DISPATCH_START;
+    if (address == nullptr)
+        return RACKNAV_BUFFER_REQUIRED;
     return DetermineTargetAddress(address, chassisIndex, slave);
 }
 
 // --- Raw requests and information queries --------------------------------------------------
 
 RACKNAVcode CRackIpmb::RackNav_NetFunction(_FunctionArgs* args) {
-    if (!dispatchStarted) return RACKNAV_DISPATCH_START;
-    if (args == nullptr) return RACKNAV_BUFFER_REQUIRED;
+    if (!dispatchStarted)
+        return RACKNAV_DISPATCH_START;
+    if (args == nullptr)
+        return RACKNAV_BUFFER_REQUIRED;
     if (args->request == nullptr)
         args->requestLength = 0;
     else if (args->requestLength == 0)
         return RACKNAV_INVALID_BUFFER_SIZE;
-    if (args->response == nullptr) return RACKNAV_BUFFER_REQUIRED;
+    if (args->response == nullptr)
+        return RACKNAV_BUFFER_REQUIRED;
     const int result =
-        ipmbLib.ipmb_xx_trans(args->response, args->address.hopCount, &args->address,
-                              args->netFn, args->command, args->requestLength, args->request);
-    if (result < 0) return RACKNAV_IPMB_API;
+        ipmbLib.ipmb_xx_trans(args->response, args->address.hopCount, &args->address, args->netFn,
+                              args->command, args->requestLength, args->request);
+    if (result < 0)
+        return RACKNAV_IPMB_API;
     args->responseLength = result;
     return RACKNAV_SUCCESS;
 }
 
 RACKNAVcode CRackIpmb::RackNav_GetInfo(getinfoType type, char* buffer, int length,
                                        _RackAddress* address) {
-    if (buffer == nullptr) return RACKNAV_BUFFER_REQUIRED;
-    if (length < kRecordBufferSize) return RACKNAV_INVALID_BUFFER_SIZE;
-    if (address == nullptr && type != getinfoRack) return RACKNAV_PARAMETER_MISSING;
-    if (!dispatchStarted) return RACKNAV_DISPATCH_START;
+    if (buffer == nullptr)
+        return RACKNAV_BUFFER_REQUIRED;
+    if (length < kRecordBufferSize)
+        return RACKNAV_INVALID_BUFFER_SIZE;
+    if (address == nullptr && type != getinfoRack)
+        return RACKNAV_PARAMETER_MISSING;
+    if (!dispatchStarted)
+        return RACKNAV_DISPATCH_START;
     std::memset(buffer, 0, static_cast<size_t>(length));
     int result;
     switch (type) {
@@ -227,14 +257,16 @@ RACKNAVcode CRackIpmb::RackNav_GetInfo(getinfoType type, char* buffer, int lengt
 }
 
 int CRackIpmb::get_RackName(const rack* rackRecord, std::string& name) {
-    if (rackRecord == nullptr || !dispatchStarted) return 0;
+    if (rackRecord == nullptr || !dispatchStarted)
+        return 0;
     sram_info info{};
     const int chassisCount = ChassisCountOf(*rackRecord);
     for (int i = 0; i < chassisCount; ++i) {
         if (ipmbLib.ipmb_get_data(XRBIPMB_KIND_SRAM, rackRecord->chassis[i].icmbAddress,
                                   XRBIPMB_SRAM_RACK_NAME, 11, &info) < 0)
             continue;
-        if (info.name[0] == '\0') continue;
+        if (info.name[0] == '\0')
+            continue;
         name = SramName(info);
         return 1;
     }
@@ -242,40 +274,45 @@ int CRackIpmb::get_RackName(const rack* rackRecord, std::string& name) {
 }
 
 bool CRackIpmb::get_chassisName(uint16_t chassisAddress, sram_info& info) {
-    if (!dispatchStarted) return false;
-    return ipmbLib.ipmb_get_data(XRBIPMB_KIND_SRAM, chassisAddress, XRBIPMB_SRAM_CHASSIS_NAME,
-                                 11, &info) >= 0;
+    if (!dispatchStarted)
+        return false;
+    return ipmbLib.ipmb_get_data(XRBIPMB_KIND_SRAM, chassisAddress, XRBIPMB_SRAM_CHASSIS_NAME, 11,
+                                 &info) >= 0;
 }
 
 uint8_t CRackIpmb::get_rack_i2c_addr(uint16_t /*chassisAddress*/, uint8_t slot) {
-    if (slot < 1 || slot > sizeof(kSlotI2cAddresses)) return 0xFF;
+    if (slot < 1 || slot > sizeof(kSlotI2cAddresses))
+        return 0xFF;
     return kSlotI2cAddresses[slot - 1];
 }
 
 // --- Component keys ------------------------------------------------------------------------
 
-int CRackIpmb::create_key(char* buffer, uint16_t chassisAddress, uint8_t slot,
-                          ComponentType type) {
+int CRackIpmb::create_key(char* buffer, uint16_t chassisAddress, uint8_t slot, ComponentType type) {
     // The type travels as the byte value itself, not as a letter.
     char* end = buffer + kComponentKeySize;
     char* p = buffer;
     *p++ = static_cast<char>(type);
-    if (chassisAddress != 0) p += std::snprintf(p, end - p, "%04x", chassisAddress);
-    if (slot != 0) p += std::snprintf(p, end - p, ".%02x", slot);
+    if (chassisAddress != 0)
+        p += std::snprintf(p, end - p, "%04x", chassisAddress);
+    if (slot != 0)
+        p += std::snprintf(p, end - p, ".%02x", slot);
     *p = '\0';
     lastKeyType = type;
     return 0;
 }
 
-int CRackIpmb::parse_key(const char* key, char* type, uint16_t* chassisAddress,
-                         uint8_t* slot) {
+int CRackIpmb::parse_key(const char* key, char* type, uint16_t* chassisAddress, uint8_t* slot) {
     *chassisAddress = 0;
     *slot = 0;
-    if (key == nullptr || key[0] == '\0') return -0x10000;
+    if (key == nullptr || key[0] == '\0')
+        return -0x10000;
     *type = key[0];
     const size_t length = strnlen(key, kComponentKeySize);
-    if (length > 4) *chassisAddress = static_cast<uint16_t>(std::strtoul(key + 1, nullptr, 16));
-    if (length > 7) *slot = static_cast<uint8_t>(std::strtoul(key + 6, nullptr, 16));
+    if (length > 4)
+        *chassisAddress = static_cast<uint16_t>(std::strtoul(key + 1, nullptr, 16));
+    if (length > 7)
+        *slot = static_cast<uint8_t>(std::strtoul(key + 6, nullptr, 16));
     return 0;
 }
 
@@ -283,7 +320,8 @@ int CRackIpmb::key_to_addr(const char* key, int* hops, uint16_t* path, uint8_t* 
     char type = 0;
     uint16_t chassisAddress = 0;
     const int parsed = parse_key(key, &type, &chassisAddress, slot);
-    if (parsed < 0) return parsed;
+    if (parsed < 0)
+        return parsed;
     // Bit 7 of a slot byte names the chassis bus itself rather than its controller.
     uint16_t lastHop = kChassisController;
     if (*slot & 0x80) {
@@ -292,7 +330,8 @@ int CRackIpmb::key_to_addr(const char* key, int* hops, uint16_t* path, uint8_t* 
     }
     *hops = 1;
     path[0] = lastHop;
-    if (chassisAddress == 0 || chassisAddress == myChassisAddress) return 0;
+    if (chassisAddress == 0 || chassisAddress == myChassisAddress)
+        return 0;
     *hops = 3;
     path[0] = kChassisController;
     path[1] = chassisAddress;
@@ -302,6 +341,7 @@ int CRackIpmb::key_to_addr(const char* key, int* hops, uint16_t* path, uint8_t* 
 
 const char* CRackIpmb::ErrorString(int* (*valueOf)()) {
     const int* value = valueOf ? valueOf() : nullptr;
-    if (value != nullptr && *value >= 0 && *value < kRackNavCodeCount) return "UNIT TEST: ERROR";
+    if (value != nullptr && *value >= 0 && *value < kRackNavCodeCount)
+        return "UNIT TEST: ERROR";
     return "Uknown Failure";
 }

@@ -33,7 +33,7 @@ inline constexpr int kComponentKeySize = 9;  // type byte, 4 + 1 + 2 digits, ter
 extern std::atomic<bool> g_bDispatchStarted;
 
 class VORLAN_EXPORT CRackIpmb : public Persistent {
-public:
+  public:
     CRackIpmb();
     // Copies the rack picture and starts a dispatcher of its own (see the .cpp).
     CRackIpmb(const CRackIpmb& other);
@@ -60,8 +60,7 @@ public:
     RACKNAVcode DetermineTargetAddress(_RackAddress* address, int chassisIndex, int slave);
     static uint16_t DetermineTargetAddressHelper(int slave);
     RACKNAVcode RackNav_NetFunction(_FunctionArgs* args);
-    RACKNAVcode RackNav_GetInfo(getinfoType type, char* buffer, int length,
-                                _RackAddress* address);
+    RACKNAVcode RackNav_GetInfo(getinfoType type, char* buffer, int length, _RackAddress* address);
     int get_RackName(const rack* rackRecord, std::string& name);
     bool get_chassisName(uint16_t chassisAddress, sram_info& info);
     static uint8_t get_rack_i2c_addr(uint16_t chassisAddress, uint8_t slot);
@@ -79,8 +78,7 @@ public:
     static int ConvertToString(char* out, int outLength, const char* data, int length, int type);
     static int translate_from_binary(char* out, int outLength, const char* data, int length);
     static int translate_from_bcd_plus(char* out, int outLength, const char* data, int length);
-    static int translate_from_six_bit_ascii(char* out, int outLength, const char* data,
-                                            int length);
+    static int translate_from_six_bit_ascii(char* out, int outLength, const char* data, int length);
     static int translate_nothing(char* out, int outLength, const char* data, int length);
     static int translate_from_binary2(char* out, int outLength, const char* data, int length);
     // Text to FRU bytes into a kFruItemSize-byte buffer at out; -1 for an unknown mode, and
@@ -94,10 +92,8 @@ public:
 
     // --- Serial numbers ------------------------------------------------------------------
     int GetSerialNoFromKnownFRUData(int chassis, int component, uint8_t* out, int outLength);
-    int UpdateSerialNoFromKnownFRUData(int chassis, int component, const uint8_t* text,
-                                       int length);
-    bool CmpSerialNoFromKnownRack(uint16_t address, const char* expected, char* out,
-                                  int outLength);
+    int UpdateSerialNoFromKnownFRUData(int chassis, int component, const uint8_t* text, int length);
+    bool CmpSerialNoFromKnownRack(uint16_t address, const char* expected, char* out, int outLength);
     // The 128-byte cached board area after its serial field (type/length byte at
     // serialOffset, oldLength data bytes) became `field`: re-packed with the end marker,
     // zero padding to a multiple of 8 and the checksum, as the area format requires.
@@ -109,8 +105,8 @@ public:
     // 256 area bytes at out + 15, or out + 18 for a board area).
     int RackNav_Get_FRU_Area(const char* key, void* out);
     int RackNav_Set_FRU_Area(const char* key, uint8_t value, uint8_t* data);
-    int RackNav_ReadSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset,
-                             int count, uint8_t* data);
+    int RackNav_ReadSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset, int count,
+                             uint8_t* data);
     int RackNav_WriteSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset,
                               int count, uint8_t* data);
     RACKNAVcode RackNav_RequestEEPROM(_RequestArgs* args);
@@ -151,10 +147,11 @@ public:
     int savedFruCacheMode;
     uint16_t myChassisAddress;
     uint8_t mySlot;
-    chassis_fru_cache fruCache[XRBIPMB_MAX_CHASSIS];
+    // Aligned so that the entries' 32- and 16-bit fields are too (3676 = 4 x 919).
+    alignas(4) chassis_fru_cache fruCache[XRBIPMB_MAX_CHASSIS];
     int lastKeyType;
 
-private:
+  private:
     // Route for the health queries of chassis index: the local chassis (-1) when it is the
     // one this server sits in.
     RACKNAVcode BuildChassisControllerRoute(const rack* rackRecord, _RackAddress* address,

@@ -2,7 +2,7 @@
 #pragma once
 
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -17,6 +17,6 @@ public:
     void* GetFunctionAddress(const char* name) const;
     bool IsOpen() const { return handle != nullptr; }
 
-private:
+  private:
     void* handle = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include "xrbipmb/xrbipmb.h"
 
-inline constexpr int kFruAreaSize = 128;        // bytes of an area kept per component
+inline constexpr int kFruAreaSize = 128;  // bytes of an area kept per component
 inline constexpr int kMaxChassisComponents = 14;
 inline constexpr int kChassisSerialSize = 16;
 

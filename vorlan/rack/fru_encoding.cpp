@@ -20,37 +20,53 @@ constexpr int kTooLong = -RACKNAV_TRANSLATED_DATA_TOO_LONG;
 }  // namespace
 
 uint8_t* CRackIpmb::SearchFruData(uint8_t* area, int length, int start, uint8_t tag) {
-    if (area == nullptr) return nullptr;
+    if (area == nullptr)
+        return nullptr;
     // Fields tagged 0xD0-0xD4 carry data of fixed sizes that may hold the tag byte itself.
     for (int i = start < 0 ? 0 : start; i < length; ++i) {
         const uint8_t byte = area[i];
         // The tag is the first data byte: the field starts at its type/length byte.
-        if (byte == tag) return i > 0 ? area + i - 1 : nullptr;
+        if (byte == tag)
+            return i > 0 ? area + i - 1 : nullptr;
         switch (byte) {
-            case 0xD0: i += 8; break;
-            case 0xD1: i += 4; break;
+            case 0xD0:
+                i += 8;
+                break;
+            case 0xD1:
+                i += 4;
+                break;
             case 0xD2:
-            case 0xD4: i += 3; break;
-            case 0xD3: i += 6; break;
-            default: break;
+            case 0xD4:
+                i += 3;
+                break;
+            case 0xD3:
+                i += 6;
+                break;
+            default:
+                break;
         }
     }
     return nullptr;
 }
 
-int CRackIpmb::ConvertToString(char* out, int outLength, const char* data, int length,
-                               int type) {
+int CRackIpmb::ConvertToString(char* out, int outLength, const char* data, int length, int type) {
     switch (type) {
-        case 0: return translate_from_binary(out, outLength, data, length);
-        case 1: return translate_from_bcd_plus(out, outLength, data, length);
-        case 2: return translate_from_six_bit_ascii(out, outLength, data, length);
-        case 3: return translate_nothing(out, outLength, data, length);
-        default: return 0;
+        case 0:
+            return translate_from_binary(out, outLength, data, length);
+        case 1:
+            return translate_from_bcd_plus(out, outLength, data, length);
+        case 2:
+            return translate_from_six_bit_ascii(out, outLength, data, length);
+        case 3:
+            return translate_nothing(out, outLength, data, length);
+        default:
+            return 0;
     }
 }
 
 int CRackIpmb::translate_from_binary(char* out, int outLength, const char* data, int length) {
-    if (out == nullptr || outLength <= 0) return 0;
+    if (out == nullptr || outLength <= 0)
+        return 0;
     static const char kDigits[] = "0123456789abcdef";
     int written = 0;
     for (int i = 0; i < length && outLength - written >= 2; ++i) {
@@ -61,22 +77,24 @@ int CRackIpmb::translate_from_binary(char* out, int outLength, const char* data,
     return Terminate(out, outLength, written);
 }
 
-int CRackIpmb::translate_from_bcd_plus(char* out, int outLength, const char* data,
-                                       int length) {
-    if (out == nullptr || outLength <= 0) return 0;
+int CRackIpmb::translate_from_bcd_plus(char* out, int outLength, const char* data, int length) {
+    if (out == nullptr || outLength <= 0)
+        return 0;
     static const char kBcdPlus[] = "0123456789 -.";
     int written = 0;
     for (int i = 0; i < 2 * length && written < outLength; ++i) {
         const uint8_t byte = static_cast<uint8_t>(data[i / 2]);
         const int nibble = (i % 2 == 0) ? byte >> 4 : byte & 0x0F;
-        if (nibble <= 12) out[written++] = kBcdPlus[nibble];
+        if (nibble <= 12)
+            out[written++] = kBcdPlus[nibble];
     }
     return Terminate(out, outLength, written);
 }
 
 int CRackIpmb::translate_from_six_bit_ascii(char* out, int outLength, const char* data,
                                             int length) {
-    if (out == nullptr || outLength <= 0) return 0;
+    if (out == nullptr || outLength <= 0)
+        return 0;
     const int characters = length > 0 ? 8 * length / 6 : 0;
     int written = 0;
     for (int k = 0; k < characters && written < outLength; ++k) {
@@ -84,22 +102,25 @@ int CRackIpmb::translate_from_six_bit_ascii(char* out, int outLength, const char
         const int bit = 6 * k;
         const int index = bit / 8;
         unsigned value = static_cast<uint8_t>(data[index]);
-        if (index + 1 < length) value |= static_cast<unsigned>(static_cast<uint8_t>(data[index + 1])) << 8;
+        if (index + 1 < length)
+            value |= static_cast<unsigned>(static_cast<uint8_t>(data[index + 1])) << 8;
         out[written++] = static_cast<char>(((value >> (bit % 8)) & 0x3F) + 0x20);
     }
     return Terminate(out, outLength, written);
 }
 
 int CRackIpmb::translate_nothing(char* out, int outLength, const char* data, int length) {
-    if (out == nullptr || outLength <= 0) return 0;
+    if (out == nullptr || outLength <= 0)
+        return 0;
     int written = 0;
-    for (int i = 0; i < length && written < outLength; ++i) out[written++] = data[i];
+    for (int i = 0; i < length && written < outLength; ++i)
+        out[written++] = data[i];
     return Terminate(out, outLength, written);
 }
 
-int CRackIpmb::translate_from_binary2(char* out, int outLength, const char* data,
-                                      int length) {
-    if (out == nullptr || outLength <= 0) return 0;
+int CRackIpmb::translate_from_binary2(char* out, int outLength, const char* data, int length) {
+    if (out == nullptr || outLength <= 0)
+        return 0;
     int written = 0;
     for (int i = 0; i < length && written < outLength; ++i) {
         const uint8_t byte = static_cast<uint8_t>(data[i]);
@@ -109,20 +130,28 @@ int CRackIpmb::translate_from_binary2(char* out, int outLength, const char* data
 }
 
 int CRackIpmb::TranslateString(char* out, const char* text, int length, dataMode mode) {
-    if (out == nullptr || text == nullptr || length < 0) return -1;
+    if (out == nullptr || text == nullptr || length < 0)
+        return -1;
     switch (mode) {
-        case dataModeBcdPlus: return Translate2BCDPlus(out, text, length);
-        case dataModeSixBitAscii: return Translate2SixBitASCII(out, text, length);
-        case dataModeText: return TranslateNothing(out, text, length);
-        case dataModeBinary: return Translate2Binary(out, text, length);
-        case dataModeRaw: return 0;
-        default: return -1;
+        case dataModeBcdPlus:
+            return Translate2BCDPlus(out, text, length);
+        case dataModeSixBitAscii:
+            return Translate2SixBitASCII(out, text, length);
+        case dataModeText:
+            return TranslateNothing(out, text, length);
+        case dataModeBinary:
+            return Translate2Binary(out, text, length);
+        case dataModeRaw:
+            return 0;
+        default:
+            return -1;
     }
 }
 
 int CRackIpmb::Translate2BCDPlus(char* out, const char* text, int length) {
     // An odd last character still occupies the high nibble of one more byte.
-    if ((length + 1) / 2 > kFruItemSize) return kTooLong;
+    if ((length + 1) / 2 > kFruItemSize)
+        return kTooLong;
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         uint8_t nibble = 0x0F;
@@ -145,7 +174,8 @@ int CRackIpmb::Translate2BCDPlus(char* out, const char* text, int length) {
 
 int CRackIpmb::Translate2SixBitASCII(char* out, const char* text, int length) {
     const int touched = (6 * length + 7) / 8;
-    if (touched > kFruItemSize) return kTooLong;
+    if (touched > kFruItemSize)
+        return kTooLong;
     std::memset(out, 0, static_cast<size_t>(touched));
     for (int i = 0; i < length; ++i) {
         const unsigned value = static_cast<unsigned>((static_cast<uint8_t>(text[i]) - 0x20) & 0x3F);
@@ -153,7 +183,7 @@ int CRackIpmb::Translate2SixBitASCII(char* out, const char* text, int length) {
         out[bit / 8] = static_cast<char>(static_cast<uint8_t>(out[bit / 8]) | (value << (bit % 8)));
         if (bit % 8 > 2)
             out[bit / 8 + 1] = static_cast<char>(static_cast<uint8_t>(out[bit / 8 + 1]) |
-                                                  (value >> (8 - bit % 8)));
+                                                 (value >> (8 - bit % 8)));
     }
     return 6 * length / 8;
 }
@@ -161,38 +191,60 @@ int CRackIpmb::Translate2SixBitASCII(char* out, const char* text, int length) {
 int CRackIpmb::TranslateNothing(char* out, const char* text, int length) {
     int written = 0;
     auto emit = [&](char c) {
-        if (written >= kFruItemSize) return false;
+        if (written >= kFruItemSize)
+            return false;
         out[written++] = c;
         return true;
     };
     for (int i = 0; i < length; ++i) {
         char c = text[i];
         if (c != '\\') {
-            if (!emit(c)) return kTooLong;
+            if (!emit(c))
+                return kTooLong;
             continue;
         }
-        if (i + 1 >= length) break;  // a lone backslash ends the text
+        if (i + 1 >= length)
+            break;  // a lone backslash ends the text
         const char escape = text[++i];
         bool ok = true;
         switch (escape) {
-            case '0': ok = emit('\0'); break;
-            case '9': ok = emit(static_cast<char>('0' + std::rand() % 10)); break;
-            case 'A': ok = emit(static_cast<char>('A' + std::rand() % 26)); break;
-            case 'a': ok = emit(static_cast<char>('a' + std::rand() % 26)); break;
-            case '\\': ok = emit('\\'); break;
-            case 'n': ok = emit('\n'); break;
-            case 'r': ok = emit('\r'); break;
-            case 't': ok = emit('\t'); break;
-            default: break;  // an unknown escape emits nothing
+            case '0':
+                ok = emit('\0');
+                break;
+            case '9':
+                ok = emit(static_cast<char>('0' + std::rand() % 10));
+                break;
+            case 'A':
+                ok = emit(static_cast<char>('A' + std::rand() % 26));
+                break;
+            case 'a':
+                ok = emit(static_cast<char>('a' + std::rand() % 26));
+                break;
+            case '\\':
+                ok = emit('\\');
+                break;
+            case 'n':
+                ok = emit('\n');
+                break;
+            case 'r':
+                ok = emit('\r');
+                break;
+            case 't':
+                ok = emit('\t');
+                break;
+            default:
+                break;  // an unknown escape emits nothing
         }
-        if (!ok) return kTooLong;
+        if (!ok)
+            return kTooLong;
     }
     return written;
 }
 
 int CRackIpmb::Translate2Binary(char* out, const char* text, int length) {
     const int count = (length + 2) / 3;
-    if (count > kFruItemSize) return kTooLong;
+    if (count > kFruItemSize)
+        return kTooLong;
     // The text need not be terminated: parse a terminated copy of exactly `length` bytes.
     const std::string bounded(text, static_cast<size_t>(length));
     for (int i = 0; i < count; ++i)
@@ -202,6 +254,7 @@ int CRackIpmb::Translate2Binary(char* out, const char* text, int length) {
 
 uint8_t CRackIpmb::CalculateChecksum(const uint8_t* data, int length) {
     unsigned sum = 0;
-    for (int i = 0; i < length; ++i) sum += data[i];
+    for (int i = 0; i < length; ++i)
+        sum += data[i];
     return static_cast<uint8_t>(-sum);
 }

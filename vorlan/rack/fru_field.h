@@ -48,7 +48,8 @@ inline constexpr int kChassisPartNumberOffset = 3;
 // Field number `index` of the board area (0 = manufacturer).
 inline FruField BoardField(const uint8_t* area, int areaSize, int index) {
     FruField field = FruFieldAt(area, areaSize, kBoardManufacturerOffset);
-    for (int i = 0; i < index; ++i) field = FruFieldAt(area, areaSize, field.Next());
+    for (int i = 0; i < index; ++i)
+        field = FruFieldAt(area, areaSize, field.Next());
     return field;
 }
 

@@ -24,10 +24,17 @@ struct AreaAccess {
 
 bool AreaAccessFor(int keyType, AreaAccess& access) {
     switch (keyType) {
-        case componentProduct: access = {XRBIPMB_AREA_PRODUCT, XRBIPMB_SELECTOR_BOARD_PRODUCT, 15}; return true;
-        case componentChassis: access = {XRBIPMB_AREA_CHASSIS, XRBIPMB_SELECTOR_CHASSIS, 15}; return true;
-        case componentBoard: access = {XRBIPMB_AREA_BOARD, XRBIPMB_SELECTOR_BOARD_PRODUCT, 18}; return true;
-        default: return false;
+        case componentProduct:
+            access = {XRBIPMB_AREA_PRODUCT, XRBIPMB_SELECTOR_BOARD_PRODUCT, 15};
+            return true;
+        case componentChassis:
+            access = {XRBIPMB_AREA_CHASSIS, XRBIPMB_SELECTOR_CHASSIS, 15};
+            return true;
+        case componentBoard:
+            access = {XRBIPMB_AREA_BOARD, XRBIPMB_SELECTOR_BOARD_PRODUCT, 18};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -39,15 +46,17 @@ bool ValidComponent(int chassis, int component) {
 
 int CRackIpmb::GetSerialNoFromKnownFRUData(int chassis, int component, uint8_t* out,
                                            int outLength) {
-    if (!ValidComponent(chassis, component) || out == nullptr || outLength <= 0) return 0;
+    if (!ValidComponent(chassis, component) || out == nullptr || outLength <= 0)
+        return 0;
     const uint8_t* board = fruCache[chassis].components[component].boardArea;
     const FruField serial = BoardField(board, kFruAreaSize, kBoardSerialIndex);
-    if (!serial.present) return 0;
+    if (!serial.present)
+        return 0;
     char text[kFruItemSize];
-    const int decoded = ConvertToString(text, sizeof(text),
-                                        reinterpret_cast<const char*>(serial.data),
-                                        serial.length, serial.type);
-    if (decoded <= 0) return 0;
+    const int decoded = ConvertToString(
+        text, sizeof(text), reinterpret_cast<const char*>(serial.data), serial.length, serial.type);
+    if (decoded <= 0)
+        return 0;
     // The text always ends in a terminator, even when out is shorter than the decode.
     const int copied = decoded < outLength ? decoded : outLength - 1;
     std::memcpy(out, text, static_cast<size_t>(copied));
@@ -56,8 +65,8 @@ int CRackIpmb::GetSerialNoFromKnownFRUData(int chassis, int component, uint8_t* 
 }
 
 // Used when the area cannot be read back from the rack after a write.
-void CRackIpmb::RebuildBoardArea(uint8_t* area, int serialOffset, int oldLength, const uint8_t* field,
-                      int fieldLength) {
+void CRackIpmb::RebuildBoardArea(uint8_t* area, int serialOffset, int oldLength,
+                                 const uint8_t* field, int fieldLength) {
     uint8_t rebuilt[kFruAreaSize + kFruItemSize] = {};
     int size = 0;
     auto append = [&](const uint8_t* bytes, int count) {
@@ -77,7 +86,8 @@ void CRackIpmb::RebuildBoardArea(uint8_t* area, int serialOffset, int oldLength,
         append(area + rest, 1 + next.length);
         rest = next.Next();
     }
-    while ((size + 1) % 8 != 0) rebuilt[size++] = 0;
+    while ((size + 1) % 8 != 0)
+        rebuilt[size++] = 0;
     rebuilt[1] = static_cast<uint8_t>((size + 1) / 8);
     rebuilt[size] = CRackIpmb::CalculateChecksum(rebuilt, size);
     ++size;
@@ -85,26 +95,49 @@ void CRackIpmb::RebuildBoardArea(uint8_t* area, int serialOffset, int oldLength,
     std::memcpy(area, rebuilt, static_cast<size_t>(size < kFruAreaSize ? size : kFruAreaSize));
 }
 
+namespace {
+// The bytes of a new serial number in the field's encoding. The encoders count only whole
+// bytes, which would drop the last character of a packed text: the field keeps the
+// partial byte too, a BCD one padded with the nibble that decodes to nothing.
+int SerialFieldBytes(uint8_t* out, const uint8_t* text, int length, int type) {
+    char* bytes = reinterpret_cast<char*>(out);
+    const char* chars = reinterpret_cast<const char*>(text);
+    const int n = CRackIpmb::TranslateString(bytes, chars, length, static_cast<dataMode>(type));
+    if (n < 0)
+        return n;
+    if (type == dataModeBcdPlus && length % 2 != 0) {
+        out[n] |= 0x0F;
+        return n + 1;
+    }
+    if (type == dataModeSixBitAscii)
+        return (6 * length + 7) / 8;
+    return n;
+}
+}  // namespace
+
 int CRackIpmb::UpdateSerialNoFromKnownFRUData(int chassis, int component, const uint8_t* text,
                                               int length) {
-    if (!ValidComponent(chassis, component) || text == nullptr || length < 0) return 0;
+    if (!ValidComponent(chassis, component) || text == nullptr || length < 0)
+        return 0;
     component_fru& record = fruCache[chassis].components[component];
     const FruField serial = BoardField(record.boardArea, kFruAreaSize, kBoardSerialIndex);
-    if (!serial.present) return 0;
+    if (!serial.present)
+        return 0;
 
     // The new value keeps the field's encoding.
     uint8_t field[1 + kFruItemSize] = {};
-    const int n = TranslateString(reinterpret_cast<char*>(field + 1),
-                                  reinterpret_cast<const char*>(text), length,
-                                  static_cast<dataMode>(serial.type));
-    if (n < 0 || n > 0x3F) return 0;  // a type/length byte holds at most 63 bytes
+    const int n = SerialFieldBytes(field + 1, text, length, serial.type);
+    if (n < 0 || n > 0x3F)
+        return 0;  // a type/length byte holds at most 63 bytes
     field[0] = static_cast<uint8_t>((serial.type << 6) | n);
 
     char key[kComponentKeySize];
     create_key(key, fruCache[chassis].icmbAddress, record.deviceNumber, componentBoard);
     char scratch[kScratchTextSize] = {};
-    if (RackNav_Get_FRU_Area(key, scratch) != 0) return 0;
-    if (RackNav_Set_FRU_Area(key, kBoardSerialIndex, field) != 0) return 0;
+    if (RackNav_Get_FRU_Area(key, scratch) != 0)
+        return 0;
+    if (RackNav_Set_FRU_Area(key, kBoardSerialIndex, field) != 0)
+        return 0;
 
     // The library re-packed the area (new length, padding, checksum): keep the cache equal
     // to the area as it now stands on the rack, so verify, report and state file see it.
@@ -122,61 +155,73 @@ bool CRackIpmb::CmpSerialNoFromKnownRack(uint16_t address, const char* expected,
                                          int outLength) {
     const int chassisCount = ChassisCountOf(rackInfo);
     for (int i = 0; i < chassisCount; ++i) {
-        if (rackInfo.chassis[i].icmbAddress != address) continue;
+        if (rackInfo.chassis[i].icmbAddress != address)
+            continue;
         std::string serial = ChassisSerial(rackInfo.chassis[i]);
         if (outLength > 0 && static_cast<int>(serial.size()) > outLength - 1)
             serial.resize(static_cast<size_t>(outLength - 1));
         const size_t last = serial.find_last_not_of(' ');
         serial.erase(last == std::string::npos ? 0 : last + 1);
-        if (out != nullptr && outLength > 0) std::memcpy(out, serial.c_str(), serial.size() + 1);
+        if (out != nullptr && outLength > 0)
+            std::memcpy(out, serial.c_str(), serial.size() + 1);
         return expected != nullptr && strcasecmp(serial.c_str(), expected) == 0;
     }
     return false;
 }
 
 int CRackIpmb::RackNav_Get_FRU_Area(const char* key, void* out) {
-    if (!dispatchStarted) return kNotStarted;
+    if (!dispatchStarted)
+        return kNotStarted;
     int hops = 0;
     uint16_t path[3] = {};
     uint8_t slot = 0;
     const int routed = key_to_addr(key, &hops, path, &slot);
-    if (routed < 0) return routed;
+    if (routed < 0)
+        return routed;
     const uint16_t chassisAddress = hops == 3 ? path[1] : myChassisAddress;
     const uint8_t i2c = get_rack_i2c_addr(chassisAddress, slot);
-    if (i2c == 0xFF) return kNoI2cAddress;
+    if (i2c == 0xFF)
+        return kNoI2cAddress;
     AreaAccess access;
-    if (!AreaAccessFor(lastKeyType, access)) return 0;
+    if (!AreaAccessFor(lastKeyType, access))
+        return 0;
     char* bytes = static_cast<char*>(out);
     return ipmbLib.get_area(hops, path, i2c, access.area, access.selector, bytes + 12,
                             bytes + access.dataOffset);
 }
 
 int CRackIpmb::RackNav_Set_FRU_Area(const char* key, uint8_t value, uint8_t* data) {
-    if (!dispatchStarted) return kNotStarted;
+    if (!dispatchStarted)
+        return kNotStarted;
     int hops = 0;
     uint16_t path[3] = {};
     uint8_t slot = 0;
     const int routed = key_to_addr(key, &hops, path, &slot);
-    if (routed < 0) return routed;
+    if (routed < 0)
+        return routed;
     const uint16_t chassisAddress = hops == 3 ? path[1] : myChassisAddress;
     const uint8_t i2c = get_rack_i2c_addr(chassisAddress, slot);
-    if (i2c == 0xFF) return kNoI2cAddress;
+    if (i2c == 0xFF)
+        return kNoI2cAddress;
     AreaAccess access;
-    if (!AreaAccessFor(lastKeyType, access)) return 0;
+    if (!AreaAccessFor(lastKeyType, access))
+        return 0;
     char scratch[kScratchTextSize] = {};
     return ipmbLib.mod_area(hops, path, i2c, access.area, access.selector, scratch + 12,
                             scratch + access.dataOffset, value, data);
 }
 
-int CRackIpmb::RackNav_ReadSramData(int hops, uint16_t* path, uint8_t instance,
-                                    uint16_t offset, int count, uint8_t* data) {
-    if (!dispatchStarted) return kNotStarted;
+int CRackIpmb::RackNav_ReadSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset,
+                                    int count, uint8_t* data) {
+    if (!dispatchStarted)
+        return kNotStarted;
     return ipmbLib.read_sram_data(hops, path, instance, offset, count, data);
 }
 
-int CRackIpmb::RackNav_WriteSramData(int hops, uint16_t* path, uint8_t instance,
-                                     uint16_t offset, int count, uint8_t* data) {
-    if (!dispatchStarted) return kNotStarted;
+int CRackIpmb::RackNav_WriteSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset,
+                                     int count, uint8_t* data) {
+    if (!dispatchStarted)
+        return kNotStarted;
     return ipmbLib.write_sram_data(hops, path, instance, offset, count, data);
 }
 
@@ -190,13 +235,18 @@ constexpr int kCommonHeaderSize = 8;
 }  // namespace
 
 RACKNAVcode CRackIpmb::RackNav_RequestEEPROM(_RequestArgs* args) {
-    if (!dispatchStarted) return RACKNAV_DISPATCH_START;
-    if (args == nullptr) return RACKNAV_BUFFER_REQUIRED;
-    if (args->length <= 0 || args->length > kFruItemSize) return RACKNAV_INVALID_BUFFER_SIZE;
-    if (args->offset < 0) return RACKNAV_INVALID_EEPROM_OFFSET;
+    if (!dispatchStarted)
+        return RACKNAV_DISPATCH_START;
+    if (args == nullptr)
+        return RACKNAV_BUFFER_REQUIRED;
+    if (args->length <= 0 || args->length > kFruItemSize)
+        return RACKNAV_INVALID_BUFFER_SIZE;
+    if (args->offset < 0)
+        return RACKNAV_INVALID_EEPROM_OFFSET;
     if (args->command < kRead || args->command > kChecksumOnly)
         return RACKNAV_INVALID_COMMAND_FORMAT;
-    if (args->data == nullptr && args->command != kChecksumOnly) return RACKNAV_BUFFER_REQUIRED;
+    if (args->data == nullptr && args->command != kChecksumOnly)
+        return RACKNAV_BUFFER_REQUIRED;
     if (args->command == kChecksumOnly && args->checksumOffset < 0)
         return RACKNAV_CHECKSUM_OFFSET_REQUIRED;
 
@@ -212,10 +262,14 @@ RACKNAVcode CRackIpmb::RackNav_RequestEEPROM(_RequestArgs* args) {
             const char* text = static_cast<const char*>(args->data);
             n = TranslateString(buffer, text, static_cast<int>(std::strlen(text)),
                                 static_cast<dataMode>(args->mode));
-            if (n == -RACKNAV_TRANSLATED_DATA_TOO_LONG) return RACKNAV_TRANSLATED_DATA_TOO_LONG;
-            if (n <= 0) return RACKNAV_DATA_TRANSLATION;
-            if (n > args->length) return RACKNAV_TRANSLATED_DATA_TOO_LONG;
-            if (args->command == kWritePadded) n = args->length;
+            if (n == -RACKNAV_TRANSLATED_DATA_TOO_LONG)
+                return RACKNAV_TRANSLATED_DATA_TOO_LONG;
+            if (n <= 0)
+                return RACKNAV_DATA_TRANSLATION;
+            if (n > args->length)
+                return RACKNAV_TRANSLATED_DATA_TOO_LONG;
+            if (args->command == kWritePadded)
+                n = args->length;
         }
     } else if (args->command == kRead) {
         item = static_cast<char*>(args->data);
@@ -223,14 +277,16 @@ RACKNAVcode CRackIpmb::RackNav_RequestEEPROM(_RequestArgs* args) {
 
     int delta = 0;
     const RACKNAVcode code = UpdateItem(args, &delta, item, n);
-    if (code != RACKNAV_SUCCESS || args->checksumOffset == -1) return code;
+    if (code != RACKNAV_SUCCESS || args->checksumOffset == -1)
+        return code;
     return UpdateChecksum(args, delta);
 }
 
 RACKNAVcode CRackIpmb::UpdateItem(_RequestArgs* args, int* delta, char* data, int length) {
     *delta = 0;
     _RackAddress& address = args->address;
-    if (static_cast<int16_t>(address.instance) < 0) return RACKNAV_INVALID_DEVICE_ADDRESS;
+    if (static_cast<int16_t>(address.instance) < 0)
+        return RACKNAV_INVALID_DEVICE_ADDRESS;
     if (length < 0 || length > kFruItemSize || args->offset + length > kFruItemSize)
         return RACKNAV_INVALID_EEPROM_OFFSET;
     const uint8_t instance = static_cast<uint8_t>(address.instance);
@@ -246,8 +302,8 @@ RACKNAVcode CRackIpmb::UpdateItem(_RequestArgs* args, int* delta, char* data, in
         uint8_t header[kCommonHeaderSize];
         if (ipmbLib.read_fru_data(address.hopCount, address.path, instance, 0, kUnitItem,
                                   kCommonHeaderSize, header) < 0 ||
-            ipmbLib.read_fru_data(address.hopCount, address.path, instance, args->offset,
-                                  kUnitItem, length, old) < 0)
+            ipmbLib.read_fru_data(address.hopCount, address.path, instance, args->offset, kUnitItem,
+                                  length, old) < 0)
             return RACKNAV_EEPROM_READ;
         if (args->command == kRead) {
             std::memcpy(data, old, static_cast<size_t>(length));
@@ -255,20 +311,22 @@ RACKNAVcode CRackIpmb::UpdateItem(_RequestArgs* args, int* delta, char* data, in
         }
         if (args->command == kChecksumOnly) {
             unsigned sum = 0;
-            for (int i = 0; i < length; ++i) sum += old[i];
+            for (int i = 0; i < length; ++i)
+                sum += old[i];
             *delta = 256 - static_cast<int>(sum % 256);
             return RACKNAV_SUCCESS;
         }
     }
     uint8_t* bytes = reinterpret_cast<uint8_t*>(data);
-    if (ipmbLib.write_fru_data(address.hopCount, address.path, instance, args->offset,
-                               kUnitItem, length, bytes) < 0)
+    if (ipmbLib.write_fru_data(address.hopCount, address.path, instance, args->offset, kUnitItem,
+                               length, bytes) < 0)
         return RACKNAV_EEPROM_WRITE;
     if (args->checksumOffset != -1)
-        for (int i = 0; i < length; ++i) *delta += bytes[i] - old[i];
+        for (int i = 0; i < length; ++i)
+            *delta += bytes[i] - old[i];
     uint8_t readBack[kFruItemSize];
-    if (ipmbLib.read_fru_data(address.hopCount, address.path, instance, args->offset,
-                              kUnitItem, length, readBack) < 0)
+    if (ipmbLib.read_fru_data(address.hopCount, address.path, instance, args->offset, kUnitItem,
+                              length, readBack) < 0)
         return RACKNAV_EEPROM_READ;
     if (std::memcmp(readBack, bytes, static_cast<size_t>(length)) != 0)
         return RACKNAV_EEPROM_COMPARE;
@@ -277,8 +335,10 @@ RACKNAVcode CRackIpmb::UpdateItem(_RequestArgs* args, int* delta, char* data, in
 
 RACKNAVcode CRackIpmb::UpdateChecksum(_RequestArgs* args, int delta) {
     _RackAddress& address = args->address;
-    if (static_cast<int16_t>(address.instance) < 0) return RACKNAV_INVALID_DEVICE_ADDRESS;
-    if (args->checksumOffset > 255) return RACKNAV_INVALID_EEPROM_OFFSET;
+    if (static_cast<int16_t>(address.instance) < 0)
+        return RACKNAV_INVALID_DEVICE_ADDRESS;
+    if (args->checksumOffset > 255)
+        return RACKNAV_INVALID_EEPROM_OFFSET;
     const uint8_t instance = static_cast<uint8_t>(address.instance);
     if (address.slave >= 0) {
         int type = 0;
@@ -287,10 +347,11 @@ RACKNAVcode CRackIpmb::UpdateChecksum(_RequestArgs* args, int delta) {
             return RACKNAV_NRV_INIT;
     }
     if (args->command != kChecksumOnly) {
-        if (ipmbLib.read_fru_data(address.hopCount, address.path, instance,
-                                  args->checksumOffset, kUnitByte, 1, &args->checksum) < 0)
+        if (ipmbLib.read_fru_data(address.hopCount, address.path, instance, args->checksumOffset,
+                                  kUnitByte, 1, &args->checksum) < 0)
             return RACKNAV_EEPROM_READ;
-        if (args->command == kRead) return RACKNAV_SUCCESS;
+        if (args->command == kRead)
+            return RACKNAV_SUCCESS;
     }
     if (args->command == kWrite || args->command == kWritePadded)
         args->checksum = static_cast<uint8_t>(args->checksum - delta);

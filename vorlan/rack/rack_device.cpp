@@ -19,9 +19,13 @@ namespace {
 ClassRegistrar<RackDevice> RackDeviceClassRegistrar;
 }
 
-RackDevice::RackDevice() { SetDefaults(); }
+RackDevice::RackDevice() {
+    SetDefaults();
+}
 
-RackDevice::RackDevice(const std::string& name) : Device(name, true) { SetDefaults(); }
+RackDevice::RackDevice(const std::string& name) : Device(name, true) {
+    SetDefaults();
+}
 
 RackDevice::RackDevice(const RackDevice& other) : Device(other) {
     SetDefaults();
@@ -53,13 +57,17 @@ void RackDevice::ReadAndWrite(ptstream& stream, direction dir, unsigned int vers
         rackNav = nullptr;
     }
     TransferOwned(stream, dir, rackNav);
-    if (!dir && rackNav != nullptr) rackNav->RackNav_StartIpmbDispatcher();
+    if (!dir && rackNav != nullptr)
+        rackNav->RackNav_StartIpmbDispatcher();
 }
 
-std::string RackDevice::GetClassName() const { return rackxml::RACK; }
+std::string RackDevice::GetClassName() const {
+    return rackxml::RACK;
+}
 
 RACKNAVcode RackDevice::Startup() {
-    if (rackNav == nullptr) rackNav = new CRackIpmb();
+    if (rackNav == nullptr)
+        rackNav = new CRackIpmb();
     return rackNav->RackNav_StartIpmbDispatcher();
 }
 
@@ -67,14 +75,18 @@ void RackDevice::ErrorCodeToString(RACKNAVcode code, std::string& text) {
     text = RackNavCodeMessage(code);
 }
 
-std::string RackDevice::ErrorCodeToString(int code) { return RackNavCodeMessage(code); }
+std::string RackDevice::ErrorCodeToString(int code) {
+    return RackNavCodeMessage(code);
+}
 
 void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
     element.SetAttribute(xmldef::category, Translate("Rack Topology"));
     element.SetAttribute(xmldef::caption, Translate("Rack"));
     if (!catalogOnly) {
-        if (rackNav == nullptr) rackNav = new CRackIpmb();
-        if (!rackNav->LoadDLLProvider()) dbgprintf("ERROR loading xrbimpb.dll\n");
+        if (rackNav == nullptr)
+            rackNav = new CRackIpmb();
+        if (!rackNav->LoadDLLProvider())
+            dbgprintf("ERROR loading xrbimpb.dll\n");
         if (rackNav->RackNav_StartIpmbDispatcher() != RACKNAV_SUCCESS) {
             dbgprintf("ERROR string xrbimpb.dll dispatcher\n");
             return;

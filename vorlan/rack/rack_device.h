@@ -13,7 +13,7 @@
 class CRackIpmb;
 
 class VORLAN_EXPORT RackDevice : public Device {
-public:
+  public:
     RackDevice();
     explicit RackDevice(const std::string& name);
     // Copies the Device part; a source navigator is copied too (the copy starts its own
@@ -21,7 +21,8 @@ public:
     RackDevice(const RackDevice& other);
     ~RackDevice() override;
 
-    VORLAN_PERSISTENT_COPY(RackDevice)
+    Persistent* CreateCopy() const override { return new RackDevice(*this); }
+    void CopyFromPointer(const Persistent* other) override;
     const char* GetRealClassName() const override { return "RackDevice"; }
     void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
     std::string GetClassName() const override;
@@ -40,6 +41,6 @@ public:
 
     CRackIpmb* rackNav;
 
-private:
+  private:
     void SetDefaults() { rackNav = nullptr; }
 };

@@ -16,13 +16,11 @@ constexpr int kRecord = XRBIPMB_RECORD_HEADER_SIZE;  // health fields start here
 constexpr int kPowerSupplyPositions = 6;
 constexpr int kSwitchPositions = 2;
 
-void Property(XmlObject& parent, const char* name, const char* caption,
-              const std::string& value) {
+void Property(XmlObject& parent, const char* name, const char* caption, const std::string& value) {
     CRackIpmb::PROPERTY(parent, name, caption, value.c_str(), kDetail);
 }
 
-std::string Bits(int bits, const char* const* setTexts, const char* const* clearTexts,
-                 int count) {
+std::string Bits(int bits, const char* const* setTexts, const char* const* clearTexts, int count) {
     char text[kScratchTextSize] = {};
     CRackIpmb::GenBitString(text, bits, setTexts, clearTexts, count, sizeof(text));
     return text;
@@ -37,11 +35,13 @@ void StatusWordProperties(XmlObject& parent, const char* name, const char* capti
 
 int CRackIpmb::GenBitString(char* out, int bits, const char* const* setTexts,
                             const char* const* clearTexts, int count, size_t outSize) {
-    if (out == nullptr || outSize == 0) return count;
+    if (out == nullptr || outSize == 0)
+        return count;
     size_t used = strnlen(out, outSize - 1);
     auto append = [&](const char* text) {
         const size_t length = std::strlen(text);
-        if (used + length >= outSize) return;  // the words that fit, never past the buffer
+        if (used + length >= outSize)
+            return;  // the words that fit, never past the buffer
         std::memcpy(out + used, text, length);
         used += length;
         out[used] = '\0';
@@ -49,8 +49,10 @@ int CRackIpmb::GenBitString(char* out, int bits, const char* const* setTexts,
     for (int i = 0; i < count; ++i) {
         const char* const* table = (bits >> i) & 1 ? setTexts : clearTexts;
         const char* text = table != nullptr ? table[i] : nullptr;
-        if (text == nullptr || *text == '\0') continue;
-        if (i > 0) append(" ");
+        if (text == nullptr || *text == '\0')
+            continue;
+        if (i > 0)
+            append(" ");
         append(text);
     }
     return count;
@@ -62,9 +64,11 @@ std::vector<std::string> CRackIpmb::SplitStatusWords(const std::string& text) {
     while (start < text.size()) {
         const size_t end = text.find(' ', start);
         const std::string word = text.substr(start, end == std::string::npos ? end : end - start);
-        if (word.empty()) break;  // an empty word ends the list
+        if (word.empty())
+            break;  // an empty word ends the list
         words.push_back(word);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return words;
@@ -81,10 +85,12 @@ RACKNAVcode CRackIpmb::BuildChassisControllerRoute(const rack* rackRecord, _Rack
 
 int CRackIpmb::ProcessVornaObj(const rack* rackRecord, XmlObject& chassis, int index) {
     _RackAddress address;
-    if (BuildChassisControllerRoute(rackRecord, &address, index) != RACKNAV_SUCCESS) return -1;
+    if (BuildChassisControllerRoute(rackRecord, &address, index) != RACKNAV_SUCCESS)
+        return -1;
     char buffer[kRecordBufferSize];
     const RACKNAVcode code = RackNav_GetInfo(getinfoVornaHealth, buffer, sizeof(buffer), &address);
-    if (code != RACKNAV_SUCCESS) return code;
+    if (code != RACKNAV_SUCCESS)
+        return code;
     const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
     using namespace rackstatus;
     Property(chassis, rackxml::vornaCurTempName, rackxml::vornaCurTempCaption,
@@ -124,16 +130,19 @@ int CRackIpmb::ProcessPimboObj(const rack* rackRecord, XmlObject& chassis, int i
     Property(chassis, rackxml::pimboTempBName, rackxml::pimboTempBCaption,
              strprintf("%d", health[2]));
     std::string status = Bits(health[3], loadSet, loadClear, kLoadBits);
-    if (!status.empty()) status += " ";
-    status += Bits(static_cast<int>(Le16(health + 4)), redundancyFaults, redundancyGood,
-                   kRedundancyBits);
+    if (!status.empty())
+        status += " ";
+    status +=
+        Bits(static_cast<int>(Le16(health + 4)), redundancyFaults, redundancyGood, kRedundancyBits);
     std::printf("tempBuf = %s\n", status.c_str());
-    if (status.empty()) return 0;
+    if (status.empty())
+        return 0;
     // Every piece between runs of spaces, after an empty first one, is shown.
     std::vector<std::string> pieces{std::string()};
     for (size_t start = 0; start < status.size();) {
         start = status.find_first_not_of(' ', start);
-        if (start == std::string::npos) break;
+        if (start == std::string::npos)
+            break;
         const size_t end = status.find(' ', start);
         pieces.push_back(status.substr(start, end == std::string::npos ? end : end - start));
         start = end;
@@ -155,11 +164,11 @@ int CRackIpmb::ProcessQuonObj(const rack* rackRecord, XmlObject& chassis, int in
     char buffer[kRecordBufferSize];
     for (int position = 1; position <= kPowerSupplyPositions; ++position) {
         address.instance = static_cast<uint16_t>(position);
-        if (RackNav_GetInfo(getinfoQuonHealth, buffer, sizeof(buffer), &address) !=
-            RACKNAV_SUCCESS)
+        if (RackNav_GetInfo(getinfoQuonHealth, buffer, sizeof(buffer), &address) != RACKNAV_SUCCESS)
             continue;
         const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
-        if (health[0] == 0) continue;  // no power supply at this position
+        if (health[0] == 0)
+            continue;  // no power supply at this position
         Property(chassis, rackxml::quonCtrlRegName, rackxml::quonCtrlRegCaption,
                  strprintf("%d", health[0]));
         Property(chassis, rackxml::quonOutCurName, rackxml::quonOutCurCaption,
@@ -177,9 +186,9 @@ int CRackIpmb::ProcessQuonObj(const rack* rackRecord, XmlObject& chassis, int in
         Property(chassis, rackxml::quonOutTempName, rackxml::quonOutTempCaption,
                  strprintf("%d, %d, %d", health[15], health[16], health[17]));
         if (health[18] != 0)
-            StatusWordProperties(
-                chassis, rackxml::quonBitBucketName, rackxml::quonBitButketCaption,
-                Bits(health[18], rackstatus::powerSupplyStatus, nullptr, rackstatus::kPowerSupplyBits));
+            StatusWordProperties(chassis, rackxml::quonBitBucketName, rackxml::quonBitButketCaption,
+                                 Bits(health[18], rackstatus::powerSupplyStatus, nullptr,
+                                      rackstatus::kPowerSupplyBits));
     }
     return 0;
 }
@@ -187,20 +196,24 @@ int CRackIpmb::ProcessQuonObj(const rack* rackRecord, XmlObject& chassis, int in
 int CRackIpmb::ProcessBladeObj(const rack* rackRecord, XmlObject& chassis, int index) {
     _RackAddress address;
     RACKNAVcode code = BuildChassisControllerRoute(rackRecord, &address, index);
-    if (code != RACKNAV_SUCCESS) return code;
+    if (code != RACKNAV_SUCCESS)
+        return code;
     char buffer[kRecordBufferSize];
     code = RackNav_GetInfo(getinfoChassis, buffer, sizeof(buffer), &address);
-    if (code != RACKNAV_SUCCESS) return code;
+    if (code != RACKNAV_SUCCESS)
+        return code;
     const uint8_t* record = reinterpret_cast<const uint8_t*>(buffer);
     constexpr int kFirstEntry = 16;
     constexpr int kEntrySize = 5;
     constexpr uint32_t kMaxEntries = (kRecordBufferSize - kFirstEntry) / kEntrySize;
     uint32_t count = Le32(record + kRecord);
-    if (count > kMaxEntries) count = kMaxEntries;  // never past the record buffer
+    if (count > kMaxEntries)
+        count = kMaxEntries;  // never past the record buffer
     for (uint32_t e = 0; e < count; ++e) {
         const uint8_t* blade = record + kFirstEntry + kEntrySize * e;
         const unsigned productId = Le16(blade + 3);
-        if (productId == 0) continue;  // empty position
+        if (productId == 0)
+            continue;  // empty position
         Property(chassis, rackxml::manufacturerIDName, rackxml::manufacturerIDCaption,
                  strprintf("%d", blade[0]));
         Property(chassis, rackxml::productIDName, rackxml::productIDCaption,
@@ -212,18 +225,21 @@ int CRackIpmb::ProcessBladeObj(const rack* rackRecord, XmlObject& chassis, int i
 int CRackIpmb::ProcessSwitchObj(const rack* rackRecord, XmlObject& chassis, int index) {
     _RackAddress address;
     RACKNAVcode code = BuildChassisControllerRoute(rackRecord, &address, index);
-    if (code != RACKNAV_SUCCESS) return code;
+    if (code != RACKNAV_SUCCESS)
+        return code;
     char buffer[kRecordBufferSize];
     for (int position = 1; position <= kSwitchPositions; ++position) {
         address.instance = static_cast<uint16_t>(position);
         code = RackNav_GetInfo(getinfoSwitchHealth, buffer, sizeof(buffer), &address);
-        if (code != RACKNAV_SUCCESS) continue;
+        if (code != RACKNAV_SUCCESS)
+            continue;
         const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
         const int type = health[0];
         Property(chassis, rackxml::switchTypeName, rackxml::switchTypeCaption,
                  type == 1 ? rackxml::switchTypeValue1 : rackxml::switchTypeValue2);
         const int status = static_cast<int>(Le16(health + 1));
-        if (status == 0) continue;
+        if (status == 0)
+            continue;
         std::string text;
         if (type == 1)
             text = Bits(status, rackstatus::switchType1Set, rackstatus::switchType1Clear,
@@ -231,8 +247,8 @@ int CRackIpmb::ProcessSwitchObj(const rack* rackRecord, XmlObject& chassis, int 
         else if (type == 2)
             text = Bits(status, rackstatus::switchType2Set, rackstatus::switchType2Clear,
                         rackstatus::kSwitchBits);
-        StatusWordProperties(chassis, rackxml::switchBitBucketName,
-                             rackxml::switchBitButketCaption, text);
+        StatusWordProperties(chassis, rackxml::switchBitBucketName, rackxml::switchBitButketCaption,
+                             text);
     }
     return code;
 }

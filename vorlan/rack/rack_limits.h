@@ -10,12 +10,16 @@
 #include "rack/fru_cache.h"
 #include "xrbipmb/xrbipmb.h"
 
+// The counts are read into locals first: std::clamp takes references, and a reference to
+// a field of a packed record may be misaligned.
 inline int ChassisCountOf(const rack& record) {
-    return std::clamp<int>(record.chassisCount, 0, XRBIPMB_MAX_CHASSIS);
+    const int count = record.chassisCount;
+    return std::clamp<int>(count, 0, XRBIPMB_MAX_CHASSIS);
 }
 
 inline int ComponentCountOf(const chassis_fru_cache& entry) {
-    return std::clamp<int>(entry.componentCount, 0, kMaxChassisComponents);
+    const int count = entry.componentCount;
+    return std::clamp<int>(count, 0, kMaxChassisComponents);
 }
 
 // The name of a name record; the library may fill all 100 bytes without a terminator.

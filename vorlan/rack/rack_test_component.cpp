@@ -5,6 +5,7 @@
 #include "fru/fru_eeprom_reader.h"
 #include "rack/rack_device.h"
 #include "rack/rackxml.h"
+#include "vex/errors.h"
 #include "vex/platform.h"
 #include "vex/trace.h"
 #include "vex/translate.h"
@@ -20,7 +21,8 @@ constexpr char kFruParsing[] = "FRUPARSING";
 // decimal number, so "01" counts as 1.
 bool FruParsingEnabled() {
     const std::string info = dvmGetUnprobedDeviceInfo(kFruParsing);
-    if (info.empty()) return false;
+    if (info.empty())
+        return false;
     XmlObject record(info);
     return std::atoi(record.GetAttributeValue("enable").c_str()) == 1;
 }
@@ -50,22 +52,34 @@ std::string RackTestComponent::ID() {
     if (FruParsingEnabled()) {
         parseEepromFruDevice(result);
     } else {
-        rackDiscovery(devices);
-        for (Device* device : devices) result.AddObject(XmlObject(device->ID(false)));
+        // A rack that cannot be reached still answers with no device, but says why: an
+        // empty answer alone would read as a rack with nothing in it.
+        const std::string failure = rackDiscovery(devices);
+        for (Device* device : devices)
+            result.AddObject(XmlObject(device->ID(false)));
+        if (!failure.empty()) {
+            VexError error(failure, "");
+            error.CrossReference("RackTestComponent", "ID");
+            result.AddObject(XmlObject(error.GetXml()));
+            WriteEventLog(Translate("Error"), failure);
+        }
     }
     const std::string text = result.GetXmlString();
     dbgprintf("RACK ID:\n%s\n", text.c_str());
     return text;
 }
 
+// The message of the navigator's failure when the rack cannot be started, else empty.
 std::string rackDiscovery(DeviceSet& devices) {
     RackDevice* device = new RackDevice("rack0");
-    if (device->Startup() != RACKNAV_SUCCESS) {
+    const RACKNAVcode code = device->Startup();
+    if (code != RACKNAV_SUCCESS) {
         delete device;
-        return std::string();
+        return RackDevice::ErrorCodeToString(code);
     }
     device->SetCaption("Rack " + std::to_string(1));
     device->SetDescription(rackxml::rackDescription);
-    if (!devices.insert(device).second) delete device;
+    if (!devices.insert(device).second)
+        delete device;
     return std::string();
 }

@@ -10,7 +10,7 @@
 #include "vorlan/export.h"
 
 class VORLAN_EXPORT RackTestComponent : public TestComponent {
-public:
+  public:
     RackTestComponent() = default;
     explicit RackTestComponent(const std::string& /*name*/) {}
     RackTestComponent(const RackTestComponent&) = default;

@@ -30,21 +30,22 @@ XmlObject Structure(const std::string& name, const std::string& caption) {
     return element;
 }
 
-void Property(XmlObject& parent, const char* name, const char* caption,
-              const std::string& value) {
+void Property(XmlObject& parent, const char* name, const char* caption, const std::string& value) {
     CRackIpmb::PROPERTY(parent, name, caption, value.c_str(), kDetail);
 }
 }  // namespace
 
 std::string rackfru::FieldText(const FruField& field, int skip, int count) {
-    if (!field.present || field.length <= skip) return std::string();
+    if (!field.present || field.length <= skip)
+        return std::string();
     int length = field.length - skip;
-    if (count >= 0 && count < length) length = count;
+    if (count >= 0 && count < length)
+        length = count;
     char text[kFruItemSize];
     const int written = CRackIpmb::ConvertToString(
-        text, sizeof(text), reinterpret_cast<const char*>(field.data + skip), length,
-        field.type);
-    if (written <= 0) return std::string();
+        text, sizeof(text), reinterpret_cast<const char*>(field.data + skip), length, field.type);
+    if (written <= 0)
+        return std::string();
     return std::string(text, strnlen(text, static_cast<size_t>(written)));
 }
 
@@ -55,12 +56,14 @@ void CRackIpmb::PROPERTY(XmlObject& parent, const char* name, const char* captio
     property.SetAttribute(xmldef::name, name);
     property.SetAttribute(xmldef::caption, caption);
     property.SetAttribute(xmldef::value, value);
-    if (detail != nullptr) property.SetAttribute(rackxml::techDetail, detail);
+    if (detail != nullptr)
+        property.SetAttribute(rackxml::techDetail, detail);
     parent.AddObject(std::move(property));
 }
 
 int CRackIpmb::ProcessChassisObj(XmlObject& parent, const rack* rackRecord, int index) {
-    if (rackRecord == nullptr || index < 0 || index >= XRBIPMB_MAX_CHASSIS) return -1;
+    if (rackRecord == nullptr || index < 0 || index >= XRBIPMB_MAX_CHASSIS)
+        return -1;
     const chassis_entry& entry = rackRecord->chassis[index];
     XmlObject chassis = Structure(strprintf("%s%d", rackxml::rackChassisName, index),
                                   strprintf("%s%d", rackxml::rackChassisCaption, index));
@@ -107,7 +110,8 @@ int CRackIpmb::ProcessChassisObj(XmlObject& parent, const rack* rackRecord, int 
     const int chassisCount = ChassisCountOf(*rackRecord);
     for (int k = 0; k < chassisCount; ++k) {
         chassis_fru_cache& cached = fruCache[k];
-        if (cached.icmbAddress != entry.icmbAddress) continue;
+        if (cached.icmbAddress != entry.icmbAddress)
+            continue;
         cached.fwMajor = entry.fwMajor;
         cached.fwMinor = entry.fwMinor;
         cached.powerZone = entry.powerZone;
@@ -152,12 +156,14 @@ int CRackIpmb::GetKestolInfo(XmlObject& chassis) {
 }
 
 int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extra*/) {
-    if (index < 0 || index >= XRBIPMB_MAX_CHASSIS) return 0;
+    if (index < 0 || index >= XRBIPMB_MAX_CHASSIS)
+        return 0;
     const chassis_fru_cache& entry = fruCache[index];
     const int count = ComponentCountOf(entry);
     for (int j = 0; j < count; ++j) {
         const component_fru& component = entry.components[j];
-        if (!component.boardValid || !component.chassisValid) continue;
+        if (!component.boardValid || !component.chassisValid)
+            continue;
         // Fields are read inside the 128 cached bytes whatever the area's length byte says.
         uint8_t board[kFruAreaSize];
         std::memcpy(board, component.boardArea, sizeof(board));
@@ -168,17 +174,17 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
         const FruField serial = FruFieldAt(board, kFruAreaSize, product.Next());
         const FruField partNumber = FruFieldAt(board, kFruAreaSize, serial.Next());
 
-        XmlObject structure = Structure(strprintf("%s%d", rackxml::EnclosureName, j),
-                                        strprintf("%s - %s", rackxml::EnclosureName,
-                                                  FieldText(product).c_str()));
+        XmlObject structure =
+            Structure(strprintf("%s%d", rackxml::EnclosureName, j),
+                      strprintf("%s - %s", rackxml::EnclosureName, FieldText(product).c_str()));
         Property(structure, rackxml::chassisICMBAddrName, rackxml::EnclosureICMBAddrCaption,
                  strprintf("0x%4.4x", entry.icmbAddress));
         Property(structure, rackxml::EnclosureI2CAddr, rackxml::EnclosureI2CAddrCaption,
                  strprintf("0x%2.2x", component.i2cAddress));
         Property(structure, rackxml::EnclosureIndex, rackxml::EnclosureIndexCaption,
                  strprintf("0x%2.2x", component.deviceNumber));
-        Property(structure, rackxml::EnclosureSerialNumber,
-                 rackxml::EnclosureSerialNumberCaption, FieldText(serial));
+        Property(structure, rackxml::EnclosureSerialNumber, rackxml::EnclosureSerialNumberCaption,
+                 FieldText(serial));
 
         // Custom fields whose first data byte is a tag; the tag itself is not shown.
         struct TaggedField {
@@ -191,9 +197,9 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
             {0xD3, rackxml::EnclosureAssemblyPartNumber,
              rackxml::EnclosureAssemblyPartNumberCaption}};
         for (const TaggedField& tagged : kTagged) {
-            const uint8_t* found =
-                SearchFruData(board, areaLength, partNumber.offset, tagged.tag);
-            if (found == nullptr) continue;
+            const uint8_t* found = SearchFruData(board, areaLength, partNumber.offset, tagged.tag);
+            if (found == nullptr)
+                continue;
             const FruField field = FruFieldAt(board, kFruAreaSize, static_cast<int>(found - board));
             Property(structure, tagged.name, tagged.caption, FieldText(field, 1));
         }
@@ -201,8 +207,7 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
         const FruField spare =
             FruFieldAt(component.chassisArea, kFruAreaSize, kChassisPartNumberOffset);
         Property(structure, rackxml::EnclosureSparePartNumber,
-                 rackxml::EnclosureSparePartNumberCaption,
-                 FieldText(spare, 0, spare.declared - 1));
+                 rackxml::EnclosureSparePartNumberCaption, FieldText(spare, 0, spare.declared - 1));
         chassis.AddObject(std::move(structure));
     }
     return count;

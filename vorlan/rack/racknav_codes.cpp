@@ -47,6 +47,7 @@ const char* const kMessages[kRackNavCodeCount] = {
 }  // namespace
 
 const char* RackNavCodeMessage(int code) {
-    if (code < 0 || code >= kRackNavCodeCount) return kMessages[RACKNAV_UNKNOWN_FAILURE];
+    if (code < 0 || code >= kRackNavCodeCount)
+        return kMessages[RACKNAV_UNKNOWN_FAILURE];
     return kMessages[code];
 }

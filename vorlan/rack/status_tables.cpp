@@ -9,16 +9,26 @@ const char* const slotActive[2] = {"A(Active)", "B(Active)"};
 const char* const slotPassive[2] = {"A(Passive)", "B(Passive)"};
 const char* const loadSet[2] = {"LoadBalance", "Master"};
 const char* const loadClear[2] = {"NoLoadBalance", "Slave"};
-const char* const redundancyFaults[10] = {
-    "PowerSupplyEnclosureNotRedundant", "PowerSupplyNotRedundant", "BusNotRedundant",
-    "BreakerNotRedundant",              "PowerSubSysNotRedundant", "PowerSubSysANotBalanced",
-    "PowerSubSysBNotBalanced",          "MisConfiguredPowerSubSys", "NoLoadShare",
-    "UnknownPowerConsumption"};
-const char* const redundancyGood[10] = {
-    "PowerSupplyEnclosureIsRedundant", "PowerSupplyIsRedundant", "BusIsRedundant",
-    "BreakerIsRedundant",              "PowerSubSysIsRedundant", "PowerSubSysAIsBalanced",
-    "PowerSubSysBIsBalanced",          "PowerSubSysConfiguredOK", "LoadShare",
-    "PowerConsumptionOK"};
+const char* const redundancyFaults[10] = {"PowerSupplyEnclosureNotRedundant",
+                                          "PowerSupplyNotRedundant",
+                                          "BusNotRedundant",
+                                          "BreakerNotRedundant",
+                                          "PowerSubSysNotRedundant",
+                                          "PowerSubSysANotBalanced",
+                                          "PowerSubSysBNotBalanced",
+                                          "MisConfiguredPowerSubSys",
+                                          "NoLoadShare",
+                                          "UnknownPowerConsumption"};
+const char* const redundancyGood[10] = {"PowerSupplyEnclosureIsRedundant",
+                                        "PowerSupplyIsRedundant",
+                                        "BusIsRedundant",
+                                        "BreakerIsRedundant",
+                                        "PowerSubSysIsRedundant",
+                                        "PowerSubSysAIsBalanced",
+                                        "PowerSubSysBIsBalanced",
+                                        "PowerSubSysConfiguredOK",
+                                        "LoadShare",
+                                        "PowerConsumptionOK"};
 const char* const powerSupplyStatus[3] = {"PSON", "ACOK", "Fail"};
 const char* const switchType2Set[16] = {"SwitchPassedPost",
                                         "SwitchProcessorFault",
@@ -52,10 +62,36 @@ const char* const switchType2Clear[16] = {"SwitchFailedPost",
                                           "",
                                           "MainPowerMgmt",
                                           "FullPowerGranted"};
-const char* const switchType1Set[16] = {"RJ45-10Absent", "RJ45-6Absent", "", "Fan1OK",
-                                        "Fan2OK", "Fan1Absent", "Fan2Absent", "", "", "", "",
-                                        "", "", "", "", ""};
-const char* const switchType1Clear[16] = {"RJ45-10Present", "RJ45-6Present", "", "Fan1Failed",
-                                          "Fan2Failed", "Fan1Present", "Fan2Present", "", "",
-                                          "", "", "", "", "", "", ""};
+const char* const switchType1Set[16] = {"RJ45-10Absent",
+                                        "RJ45-6Absent",
+                                        "",
+                                        "Fan1OK",
+                                        "Fan2OK",
+                                        "Fan1Absent",
+                                        "Fan2Absent",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        ""};
+const char* const switchType1Clear[16] = {"RJ45-10Present",
+                                          "RJ45-6Present",
+                                          "",
+                                          "Fan1Failed",
+                                          "Fan2Failed",
+                                          "Fan1Present",
+                                          "Fan2Present",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          ""};
 }  // namespace rackstatus

@@ -12,7 +12,7 @@ inline constexpr const char kXrbIpmbDefaultPath[] = "/usr/lib/libxrbipmb.so";
 std::string XrbIpmbLibraryPath();
 
 class XrbIpmbInterface : public DynamicLibrary {
-public:
+  public:
     // (Re)opens the library and looks up all 30 loadable symbols; 1 when every one was
     // found, else 0. Every lookup is made even after one failed.
     int LoadFunctionTable();

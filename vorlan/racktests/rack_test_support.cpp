@@ -1,6 +1,7 @@
 #include "racktests/rack_test_support.h"
 
 #include "rack/rack_device.h"
+#include "racktests/rackxml_tests.h"
 #include "test/test.h"
 #include "vex/errors.h"
 #include "vex/translate.h"
@@ -29,4 +30,9 @@ void ThrowIfCanceled(const Test& test) {
 
 void CheckChassisNumber(int chassis) {
     if (!IsCachedChassis(chassis)) throw VexError(Translate("Chassis number is invalid."), "");
+}
+
+void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis) {
+    const std::string text = Translate("Chassis Number");
+    parameter.Set(rackxml::chassisNo, text, text, 0, 0, maxChassis);
 }

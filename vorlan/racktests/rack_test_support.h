@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rack/crack_ipmb.h"
+#include "test/numeric_parameter.h"
 #include "xrbipmb/xrbipmb.h"
 
 class Test;
@@ -29,3 +30,7 @@ void ThrowIfCanceled(const Test& test);
 // range of a parameter is not a guarantee for a restored object, below 0) are refused with
 // "Chassis number is invalid.".
 void CheckChassisNumber(int chassis);
+
+// The rack tests' "chassisNo" parameter: caption and description "Chassis Number", default 0,
+// range 0 to maxChassis.
+void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis);

@@ -32,8 +32,7 @@ void EnumerationParameter::ReadAndWrite(ptstream& stream, direction dir, unsigne
 }
 
 void EnumerationParameter::Set(const std::string& newName, const std::string& newCaption,
-                               const std::string& newDescription,
-                               const std::string& newDefault) {
+                               const std::string& newDescription, const std::string& newDefault) {
     Parameter::Set(newName, newCaption, newDescription);
     defaultValue = newDefault;
 }
@@ -58,8 +57,7 @@ void EnumerationParameter::SetValue(const std::string& text) {
     }
     throw FrontendError(
         "Parameter outside acceptable range",
-        strprintf("You entered '%s', please enter a value from the list instead.\n",
-                  text.c_str()));
+        strprintf("You entered '%s', please enter a value from the list instead.\n", text.c_str()));
 }
 
 XmlObject EnumerationParameter::ToXml() const {
@@ -75,4 +73,6 @@ XmlObject EnumerationParameter::ToXml() const {
     return element;
 }
 
-std::string EnumerationParameter::GetType() const { return xmldef::enum_x; }
+std::string EnumerationParameter::GetType() const {
+    return xmldef::enum_x;
+}

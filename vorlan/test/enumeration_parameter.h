@@ -8,7 +8,7 @@
 #include "test/parameter.h"
 
 class VORLAN_EXPORT EnumOption : public Persistent {
-public:
+  public:
     EnumOption() = default;
     EnumOption(const std::string& name, const std::string& caption, const std::string& description)
         : name(name), caption(caption), description(description) {}
@@ -26,7 +26,7 @@ public:
 };
 
 class VORLAN_EXPORT EnumerationParameter : public Parameter {
-public:
+  public:
     EnumerationParameter() = default;
     EnumerationParameter(const std::string& name, const std::string& caption,
                          const std::string& description, const std::string& defaultValue);
@@ -51,7 +51,7 @@ public:
     std::string GetType() const override;
     const std::list<EnumOption>& GetOptions() const { return options; }
 
-private:
+  private:
     std::string value;
     std::string defaultValue;
     std::list<EnumOption> options;

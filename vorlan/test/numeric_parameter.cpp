@@ -2,8 +2,8 @@
 #include "test/numeric_parameter.h"
 
 #include <limits>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "persist/stream_ops.h"
@@ -35,7 +35,8 @@ T WrapMultiply(T a, T b) {
 // Truncates towards zero; the one quotient that does not fit wraps to the smallest number.
 template <typename T>
 T WrapDivide(T a, T b) {
-    if (b == static_cast<T>(-1)) return WrapSubtract<T>(0, a);
+    if (b == static_cast<T>(-1))
+        return WrapSubtract<T>(0, a);
     return a / b;
 }
 template <typename T>
@@ -47,12 +48,14 @@ T ShiftLeft(T value, int bits) {
 // The number of times c repeats at the start (or, backwards, at the end) of text.
 size_t LeadingCount(const std::string& text, char c) {
     size_t count = 0;
-    while (count < text.size() && text[count] == c) ++count;
+    while (count < text.size() && text[count] == c)
+        ++count;
     return count;
 }
 size_t TrailingCount(const std::string& text, char c) {
     size_t count = 0;
-    while (count < text.size() && text[text.size() - 1 - count] == c) ++count;
+    while (count < text.size() && text[text.size() - 1 - count] == c)
+        ++count;
     return count;
 }
 
@@ -89,8 +92,7 @@ void NumericParameter<T>::CopyFromPointer(const Persistent* other) {
 
 template <typename T>
 void NumericParameter<T>::Set(const std::string& newName, const std::string& newCaption,
-                              const std::string& newDescription, T newDefault, T newMin,
-                              T newMax) {
+                              const std::string& newDescription, T newDefault, T newMin, T newMax) {
     Parameter::Set(newName, newCaption, newDescription);
     defaultValue = newDefault;
     MakeDefaultValueString();
@@ -130,8 +132,7 @@ void NumericParameter<T>::SetValue(const std::string& text) {
     if (unreadable || value < min || (hasUpperLimit && value > max)) {
         throw FrontendError(kRangeMessage, "You entered " + text +
                                                ", please enter a value between " +
-                                               std::to_string(min) + " and " +
-                                               std::to_string(max));
+                                               std::to_string(min) + " and " + std::to_string(max));
     }
 }
 
@@ -153,9 +154,11 @@ T NumericParameter<T>::Evaluate(std::string text, int nesting) {
     std::string compact;
     compact.reserve(text.size());
     for (char c : text)
-        if (c != ' ') compact += c;
+        if (c != ' ')
+            compact += c;
     StringTokenizer tokenizer(compact, kSeparators);
-    if (!tokenizer.HasMoreTokens()) return 0;
+    if (!tokenizer.HasMoreTokens())
+        return 0;
 
     struct Term {
         T value;
@@ -174,21 +177,21 @@ T NumericParameter<T>::Evaluate(std::string text, int nesting) {
         if (op == '*') {
             result = WrapMultiply(result, right);
         } else {
-            if (right == 0) throw FrontendError(kRangeMessage, kDivideByZeroDetail);
+            if (right == 0)
+                throw FrontendError(kRangeMessage, kDivideByZeroDetail);
             result = WrapDivide(result, right);
         }
     }
     for (auto term = terms.rbegin(); term != terms.rend(); ++term)
-        result = term->op == '+' ? WrapAdd(term->value, result)
-                                 : WrapSubtract(term->value, result);
+        result = term->op == '+' ? WrapAdd(term->value, result) : WrapSubtract(term->value, result);
     return result;
 }
 
 template <typename T>
-T NumericParameter<T>::Operand(const std::string& token, StringTokenizer& tokenizer,
-                               int nesting) {
+T NumericParameter<T>::Operand(const std::string& token, StringTokenizer& tokenizer, int nesting) {
     if (!token.empty() && token[0] == '(') {
-        if (nesting >= kMaxNesting) throw FrontendError(kRangeMessage, kParenthesisDetail);
+        if (nesting >= kMaxNesting)
+            throw FrontendError(kRangeMessage, kParenthesisDetail);
         // Parentheses are counted only at the ends of tokens; the group runs until the
         // closing ones balance the opening ones, taking further tokens as needed.
         long long depth = 1;
@@ -200,7 +203,8 @@ T NumericParameter<T>::Operand(const std::string& token, StringTokenizer& tokeni
             if (depth <= 0) {
                 // Only the group's own closing parenthesis goes; the inner ones are the
                 // nested evaluation's.
-                if (!group.empty()) group.pop_back();
+                if (!group.empty())
+                    group.pop_back();
                 break;
             }
             const char separator = tokenizer.GetLastSeparator();
@@ -212,13 +216,17 @@ T NumericParameter<T>::Operand(const std::string& token, StringTokenizer& tokeni
         }
         return Evaluate(group, nesting + 1);
     }
-    if (token == "MAX") return max;
-    if (token == "MIN") return min;
-    if (token.empty()) return 0;
+    if (token == "MAX")
+        return max;
+    if (token == "MIN")
+        return min;
+    if (token.empty())
+        return 0;
 
     const char last = token.back();
     const int shift = last == 'G' ? 30 : last == 'M' ? 20 : last == 'K' ? 10 : 0;
-    if (shift != 0) return ShiftLeft(ReadNumber<T>(token.substr(0, token.size() - 1), 10), shift);
+    if (shift != 0)
+        return ShiftLeft(ReadNumber<T>(token.substr(0, token.size() - 1), 10), shift);
     const bool hexadecimal = token.compare(0, 2, "0x") == 0;
     return ReadNumber<T>(token, hexadecimal ? 16 : 10);
 }

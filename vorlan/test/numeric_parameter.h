@@ -16,7 +16,7 @@
 
 template <typename T>
 class VORLAN_EXPORT NumericParameter : public Parameter {
-public:
+  public:
     NumericParameter();
     NumericParameter(const NumericParameter&) = default;
     NumericParameter& operator=(const NumericParameter&) = default;
@@ -41,7 +41,7 @@ public:
 
     static constexpr int kMaxNesting = 64;
 
-private:
+  private:
     T Evaluate(std::string text, int nesting);
     T Operand(const std::string& token, StringTokenizer& tokenizer, int nesting);
 

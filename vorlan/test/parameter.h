@@ -9,7 +9,7 @@
 #include "vorlan/export.h"
 
 class VORLAN_EXPORT Parameter : public Persistent {
-public:
+  public:
     Parameter() = default;
     Parameter(const std::string& name, const std::string& caption, const std::string& description)
         : name(name), caption(caption), description(description) {}
@@ -33,7 +33,7 @@ public:
     void SetDescription(std::string text) { description = std::move(text); }
     std::string GetDescription() const { return description; }
 
-protected:
+  protected:
     std::string name;
     std::string caption;
     std::string description;

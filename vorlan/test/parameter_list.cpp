@@ -11,7 +11,8 @@ void ParameterList::ReadAndWrite(ptstream& stream, direction dir, unsigned int v
     if (dir) {
         auto& out = static_cast<optstream&>(stream);
         out << static_cast<unsigned int>(parameters.size());
-        for (Parameter* parameter : parameters) out.WriteReference(parameter);
+        for (Parameter* parameter : parameters)
+            out.WriteReference(parameter);
         return;
     }
     // The list does not own its parameters: every entry must name one read before it.
@@ -19,11 +20,14 @@ void ParameterList::ReadAndWrite(ptstream& stream, direction dir, unsigned int v
     unsigned int count = ReadBoundedCount(in);
     for (unsigned int i = 0; i < count; ++i) {
         Parameter* parameter = ReadTypedReference<Parameter>(in, ReferenceKind::Shared);
-        if (parameter != nullptr) parameters.push_back(parameter);
+        if (parameter != nullptr)
+            parameters.push_back(parameter);
     }
 }
 
-void ParameterList::Insert(Parameter* parameter) { parameters.push_back(parameter); }
+void ParameterList::Insert(Parameter* parameter) {
+    parameters.push_back(parameter);
+}
 
 void ParameterList::Parse(XmlObject request) {
     for (Parameter* parameter : parameters)
@@ -32,6 +36,7 @@ void ParameterList::Parse(XmlObject request) {
 
 XmlObject ParameterList::ToXml() const {
     XmlObject element;
-    for (const Parameter* parameter : parameters) element.AddObject(parameter->ToXml());
+    for (const Parameter* parameter : parameters)
+        element.AddObject(parameter->ToXml());
     return element;
 }

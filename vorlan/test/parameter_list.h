@@ -7,7 +7,7 @@
 #include "test/parameter.h"
 
 class VORLAN_EXPORT ParameterList : public Persistent {
-public:
+  public:
     ParameterList() = default;
     ParameterList(const ParameterList&) = default;
     ParameterList& operator=(const ParameterList&) = default;
@@ -26,6 +26,6 @@ public:
     bool UnitTest() { return true; }
     const std::list<Parameter*>& GetParameters() const { return parameters; }
 
-private:
+  private:
     std::list<Parameter*> parameters;
 };

@@ -14,11 +14,13 @@ Prompt::Prompt() : loop(0), recordNum(0), superLed(false), blankTitle(false) {}
 Prompt::~Prompt() = default;
 
 void Prompt::WriteEventLog(const std::string& caption, const std::string& text) {
-    if (pTestComponent != nullptr) pTestComponent->WriteEventLog(caption, text);
+    if (pTestComponent != nullptr)
+        pTestComponent->WriteEventLog(caption, text);
 }
 
 std::string Prompt::GetPromptResponse(const std::string& promptXml) {
-    if (pTestComponent == nullptr) return std::string();
+    if (pTestComponent == nullptr)
+        return std::string();
     return pTestComponent->SendEventNotification(promptXml);
 }
 
@@ -49,8 +51,10 @@ std::string Prompt::PromptUserText(const std::string& text, std::vector<std::str
     element.SetAttribute(xmldef::height, height);
     element.SetAttribute(xmldef::loop, std::to_string(loop));
     element.SetAttribute(xmldef::recordNum, std::to_string(recordNum));
-    if (superLed) element.SetAttribute(xmldef::titleCaption, Translate("Super LED Test"));
-    if (blankTitle) element.SetAttribute(xmldef::titleCaption, "  ");
+    if (superLed)
+        element.SetAttribute(xmldef::titleCaption, Translate("Super LED Test"));
+    if (blankTitle)
+        element.SetAttribute(xmldef::titleCaption, "  ");
     element.SetContent(text);
 
     for (size_t i = 0; i < options.size(); ++i) {
@@ -69,14 +73,14 @@ std::string Prompt::PromptUserText(const std::string& text, std::vector<std::str
     WriteEventLog(Translate("Test Prompts User"), device + " - " + test + ";" + text);
 
     const std::string reply = GetPromptResponse(element.GetXmlString());
-    if (reply.empty()) return std::string();
+    if (reply.empty())
+        return std::string();
     return XmlObject(reply).GetAttributeValue(xmldef::value, "");
 }
 
 ConcurrentPrompt::ConcurrentPrompt(Test* test, const std::string& text,
-                                   const std::vector<std::string>& options,
-                                   const std::string& type, const std::string& width,
-                                   const std::string& height)
+                                   const std::vector<std::string>& options, const std::string& type,
+                                   const std::string& width, const std::string& height)
     : result(kNoAnswer),
       test(test),
       text(text),
@@ -88,14 +92,18 @@ ConcurrentPrompt::ConcurrentPrompt(Test* test, const std::string& text,
     SetJoinable(true);
 }
 
-ConcurrentPrompt::~ConcurrentPrompt() { join(); }
+ConcurrentPrompt::~ConcurrentPrompt() {
+    join();
+}
 
 int ConcurrentPrompt::run() {
     result.store(test->PromptUser(text, options, type, width, height));
     return 0;
 }
 
-SuperLEDPrompt::SuperLEDPrompt() { getItems(); }
+SuperLEDPrompt::SuperLEDPrompt() {
+    getItems();
+}
 
 void SuperLEDPrompt::getItems() {
     for (const SuperLedRow& row : kSuperLedTable) {

@@ -13,7 +13,7 @@
 class Test;
 
 class VORLAN_EXPORT Prompt {
-public:
+  public:
     Prompt();
     virtual ~Prompt();
     virtual void WriteEventLog(const std::string& caption, const std::string& text);
@@ -26,7 +26,7 @@ public:
                                const std::string& height);
     const std::vector<std::string>& GetOptions() const { return options; }
 
-protected:
+  protected:
     std::string testName;
     std::string deviceName;
     std::string testCaption;
@@ -40,7 +40,7 @@ protected:
 
 // Joinable: the test that owns it waits for the thread before freeing it.
 class VORLAN_EXPORT ConcurrentPrompt : public Thread {
-public:
+  public:
     // GetResult() before the operator has answered (or when the prompt failed).
     static constexpr int kNoAnswer = -1;
 
@@ -51,7 +51,7 @@ public:
     int run() override;
     int GetResult() const { return result.load(); }
 
-private:
+  private:
     std::atomic<int> result;
     Test* test;
     std::string text;
@@ -62,7 +62,7 @@ private:
 };
 
 class VORLAN_EXPORT SuperLEDPrompt {
-public:
+  public:
     SuperLEDPrompt();
     void getItems();
     std::vector<std::string> captions;

@@ -28,4 +28,6 @@ void StringParameter::SetValue(const std::string& text) {
     value = text.empty() ? defaultValue : text;
 }
 
-std::string StringParameter::GetType() const { return xmldef::string_x; }
+std::string StringParameter::GetType() const {
+    return xmldef::string_x;
+}

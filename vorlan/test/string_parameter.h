@@ -7,7 +7,7 @@
 #include "test/parameter.h"
 
 class VORLAN_EXPORT StringParameter : public Parameter {
-public:
+  public:
     StringParameter() = default;
     StringParameter(const std::string& name, const std::string& caption,
                     const std::string& description, const std::string& defaultValue);
@@ -28,7 +28,7 @@ public:
     void SetValue(const std::string& text) override;
     std::string GetType() const override;
 
-private:
+  private:
     std::string defaultValue;
     std::string value;
 };

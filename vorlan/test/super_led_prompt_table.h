@@ -12,17 +12,11 @@ struct SuperLedRow {
 };
 
 inline constexpr SuperLedRow kSuperLedTable[] = {
-    {"Keyboard", "keyboard.png", "k"},
-    {"Hard Drive", "harddrive.png", "h"},
-    {"CDROM Drive", "cdrom.png", "c"},
-    {"Floppy Drive", "floppy.png", "f"},
-    {"Tape Drive", "tape.png", "t"},
-    {"Zip Drive", "zip.png", "z"},
-    {"DVD Drive", "dvd.png", "v"},
-    {"Green Power LED", "powerled.png", "p"},
-    {"Red Power LED", "powerled.png", "l"},
-    {"CDRW Drive", "cdrw.png", "r"},
-    {"DVDRW Drive", "dvd.png", "w"},
-    {"Combo Drive", "cdrom.png", "m"},
+    {"Keyboard", "keyboard.png", "k"},      {"Hard Drive", "harddrive.png", "h"},
+    {"CDROM Drive", "cdrom.png", "c"},      {"Floppy Drive", "floppy.png", "f"},
+    {"Tape Drive", "tape.png", "t"},        {"Zip Drive", "zip.png", "z"},
+    {"DVD Drive", "dvd.png", "v"},          {"Green Power LED", "powerled.png", "p"},
+    {"Red Power LED", "powerled.png", "l"}, {"CDRW Drive", "cdrw.png", "r"},
+    {"DVDRW Drive", "dvd.png", "w"},        {"Combo Drive", "cdrom.png", "m"},
 };
 inline constexpr size_t kSuperLedRows = sizeof(kSuperLedTable) / sizeof(kSuperLedTable[0]);

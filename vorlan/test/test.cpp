@@ -23,21 +23,25 @@ constexpr char kFrontEnd[] = "frontEnd";
 // Clears the device's busy flag however the run ends, so a failure while sending an event
 // cannot leave the device blocked for good.
 class BusyGuard {
-public:
+  public:
     explicit BusyGuard(Device* device) : device(device) {
-        if (device != nullptr) device->SetBusyFlag(true);
+        if (device != nullptr)
+            device->SetBusyFlag(true);
     }
     ~BusyGuard() {
-        if (device != nullptr) device->SetBusyFlag(false);
+        if (device != nullptr)
+            device->SetBusyFlag(false);
     }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
-private:
+  private:
     Device* device;
 };
 
-const char* FlagText(bool on) { return on ? "1" : "0"; }
+const char* FlagText(bool on) {
+    return on ? "1" : "0";
+}
 }  // namespace
 
 Test::Test() : Test(std::string(), nullptr) {}
@@ -106,8 +110,10 @@ Test::Test(const Test& other)
 
 Test::~Test() {
     // A prompt thread uses this test and its prompt object until it ends.
-    for (ConcurrentPrompt* running : concurrentPrompts) running->join();
-    for (ConcurrentPrompt* running : concurrentPrompts) delete running;
+    for (ConcurrentPrompt* running : concurrentPrompts)
+        running->join();
+    for (ConcurrentPrompt* running : concurrentPrompts)
+        delete running;
     concurrentPrompts.clear();
     delete prompt;
 }
@@ -150,7 +156,9 @@ void Test::ReadAndWrite(ptstream& stream, direction dir, unsigned int version) {
     }
 }
 
-bool Test::IsBlocked() { return device != nullptr && device->IsBusy(); }
+bool Test::IsBlocked() {
+    return device != nullptr && device->IsBusy();
+}
 
 std::string Test::GetStatus() const {
     std::lock_guard<std::mutex> lock(statusMutex);
@@ -162,7 +170,9 @@ void Test::SetStatus(const std::string& state) {
     status = state;
 }
 
-void Test::AddParameter(Parameter* parameter) { parameters.Insert(parameter); }
+void Test::AddParameter(Parameter* parameter) {
+    parameters.Insert(parameter);
+}
 
 void Test::DeclareParameters() {
     parameters.Clear();
@@ -180,8 +190,10 @@ std::string Test::Run(XmlObject& command) {
     operationCaption.clear();
     superLedTest = command.GetAttributeValue(xmldef::superLedTest, "0") != "0";
     errorObject = XmlObject();
-    if (device == nullptr) throw VexError("Device not found", "");
-    if (IsBlocked()) return Block();
+    if (device == nullptr)
+        throw VexError("Device not found", "");
+    if (IsBlocked())
+        return Block();
 
     BusyGuard busy(LocksDevice() ? device : nullptr);
     loop = DecimalPrefix(command.GetAttributeValue(xmldef::loop, ""));
@@ -206,7 +218,8 @@ std::string Test::Run(XmlObject& command) {
             command.SetAttribute(xmldef::currentTry, std::to_string(i + 1));
             try {
                 ClearOutput();
-                if (IsCanceled()) break;
+                if (IsCanceled())
+                    break;
                 try {
                     passed = DoRun(command);
                 } catch (VexError&) {
@@ -216,11 +229,13 @@ std::string Test::Run(XmlObject& command) {
                 RecordCpu();
             } catch (VexError& error) {
                 // Only the last try's error is reported, always as a plain VexError.
-                if (i == retries) throw VexError(error);
+                if (i == retries)
+                    throw VexError(error);
             }
         }
         DoCleanup(command);
-        if (IsCanceled()) return Abort();
+        if (IsCanceled())
+            return Abort();
         return passed ? Pass() : Fail();
     } catch (FrontendError& error) {
         error.CrossReference(kFrontEnd, kFrontEnd);
@@ -260,7 +275,8 @@ bool Test::DirectDoRun(const XmlObject& command) {
 XmlObject Test::CreateEventObject(const std::string& tag) const {
     XmlObject event;
     event.SetTag(tag);
-    if (device != nullptr) event.SetAttribute(xmldef::device, device->GetName());
+    if (device != nullptr)
+        event.SetAttribute(xmldef::device, device->GetName());
     event.SetAttribute(xmldef::test, name);
     event.SetAttribute(xmldef::percentComplete, std::to_string(percentComplete));
     event.SetAttribute(xmldef::currentState, GetStatus());
@@ -271,7 +287,8 @@ XmlObject Test::CreateEventObject(const std::string& tag) const {
 }
 
 void Test::SendProgressEvent() {
-    if (pTestComponent == nullptr) return;
+    if (pTestComponent == nullptr)
+        return;
     pTestComponent->SendEventNotification(CreateEventObject(xmldef::diagUpdate).GetXmlString());
 }
 
@@ -294,7 +311,8 @@ XmlObject Test::GetTestResult() {
     result.AddObject(std::move(outputElement));
     ClearOutput();
     result.SetAttribute(xmldef::testTime, GetElapsedTimeString(timer.GetElapsedSeconds()));
-    if (errorObject.GetTag() == xmldef::error) result.AddObject(errorObject);
+    if (errorObject.GetTag() == xmldef::error)
+        result.AddObject(errorObject);
     return result;
 }
 
@@ -336,14 +354,16 @@ void Test::SetErrorObject(VexError& error) {
     std::string content;
     if (device != nullptr && !device->GetDescription().empty())
         content += device->GetDescription() + ", ";
-    if (!errorObject.GetContent().empty()) content += errorObject.GetContent() + ", ";
+    if (!errorObject.GetContent().empty())
+        content += errorObject.GetContent() + ", ";
     content += Translate("Ran on CPU ") + std::to_string(lastCpu);
     errorObject.SetContent(content);
 }
 
 std::string Test::HandleError(std::string message) {
     std::string text;
-    if (device != nullptr) text += device->GetName() + ", ";
+    if (device != nullptr)
+        text += device->GetName() + ", ";
     text += name + ", " + message;
     VexError error("Velmor Diagnostics internal error", text);
     error.CrossReference(kFrontEnd, kFrontEnd);
@@ -368,9 +388,12 @@ std::string Test::GetXmlString() const {
     element.SetAttribute(xmldef::destructive, FlagText(destructive));
     element.SetAttribute(xmldef::romTest, FlagText(romTest));
     element.SetAttribute(xmldef::fieldtest, FlagText(fieldtest));
-    if (runMeNow) element.SetAttribute(xmldef::runMeNow, "1");
-    if (disableUITime > 0) element.SetAttribute(xmldef::disableUITime, std::to_string(disableUITime));
-    if (!unavailable.empty()) element.SetAttribute(xmldef::unavailable, unavailable);
+    if (runMeNow)
+        element.SetAttribute(xmldef::runMeNow, "1");
+    if (disableUITime > 0)
+        element.SetAttribute(xmldef::disableUITime, std::to_string(disableUITime));
+    if (!unavailable.empty())
+        element.SetAttribute(xmldef::unavailable, unavailable);
 
     if (!romTest) {
         XmlObject retry;

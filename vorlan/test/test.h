@@ -33,7 +33,7 @@ class ConcurrentPrompt;
 class Thread;
 
 class VORLAN_EXPORT Test : public Persistent {
-public:
+  public:
     Test();
     Test(const std::string& name, Device* device);
     // Copies every setting; the copy gets an empty output, no running prompts, a prompt
@@ -117,7 +117,7 @@ public:
     // of this test runs: it uses the prompt object.
     Prompt* SwitchPrompt(Prompt* replacement);
 
-protected:
+  protected:
     std::string name;
     Device* device;
     int loop;
@@ -154,7 +154,7 @@ protected:
     bool superLedTest;
     TickTimer timer;
 
-private:
+  private:
     void SendProgressEvent();
     void RecordCpu();
 

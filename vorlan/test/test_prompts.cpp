@@ -23,20 +23,21 @@ int Test::PromptUser(const std::string& text, const std::string& button1,
                      const std::string& button4) {
     std::vector<std::string> options{button1};
     for (const std::string* button : {&button2, &button3, &button4})
-        if (!button->empty()) options.push_back(*button);
+        if (!button->empty())
+            options.push_back(*button);
     return PromptUser(text, options, kButtonType, kButtonWidth, kButtonHeight);
 }
 
 int Test::PromptUser(const std::string& text, std::vector<std::string>& options,
-                     const std::string& type, const std::string& width,
-                     const std::string& height) {
+                     const std::string& type, const std::string& width, const std::string& height) {
     return DecimalPrefix(PromptUserText(text, options, type, width, height));
 }
 
 std::string Test::PromptUserText(const std::string& text, std::vector<std::string>& options,
                                  const std::string& type, const std::string& width,
                                  const std::string& height) {
-    if (!interactive) throw VexError("Invalid Prompt: test is not interactive", "");
+    if (!interactive)
+        throw VexError("Invalid Prompt: test is not interactive", "");
     const int tryNumber = GetCurrentTry();
     const std::string promptText =
         tryNumber > 1 ? text + strprintf(" (%s #%d)", Translate("try").c_str(), tryNumber) : text;
@@ -68,14 +69,17 @@ Thread* Test::startSuperLEDPrompt() {
 }
 
 std::string Test::SuperLEDResponseString(ConcurrentPrompt* concurrent) {
-    if (concurrent == nullptr) return std::string();
+    if (concurrent == nullptr)
+        return std::string();
     const int answer = concurrent->GetResult();
-    if (answer < 0 || static_cast<size_t>(answer) >= kSuperLedRows) return std::string();
+    if (answer < 0 || static_cast<size_t>(answer) >= kSuperLedRows)
+        return std::string();
     return kSuperLedTable[answer].caption;
 }
 
 Prompt* Test::SwitchPrompt(Prompt* replacement) {
-    if (replacement == prompt) return prompt;
+    if (replacement == prompt)
+        return prompt;
     delete prompt;
     prompt = replacement != nullptr ? replacement : new Prompt;
     return prompt;

@@ -25,13 +25,15 @@ Mutex::Mutex() : mutex(NewMutex()), lockLine(0) {}
 Mutex::Mutex(const Mutex& other) : mutex(NewMutex()), lockLine(other.lockLine) {}
 
 Mutex::~Mutex() {
-    if (mutex == nullptr) return;
+    if (mutex == nullptr)
+        return;
     pthread_mutex_destroy(mutex);
     delete mutex;
 }
 
 void Mutex::Lock(unsigned int timeoutSeconds, int line, const char* file) {
-    if (mutex == nullptr) return;
+    if (mutex == nullptr)
+        return;
     const unsigned int attempts = timeoutSeconds * kAttemptsPerSecond;
     for (unsigned int attempt = 0; attempt < attempts; ++attempt) {
         if (pthread_mutex_trylock(mutex) == 0) {
@@ -45,7 +47,8 @@ void Mutex::Lock(unsigned int timeoutSeconds, int line, const char* file) {
 }
 
 void Mutex::Unlock() {
-    if (mutex == nullptr) return;
+    if (mutex == nullptr)
+        return;
     lockLine = 0;
     pthread_mutex_unlock(mutex);
 }
@@ -56,10 +59,13 @@ MutexLock::MutexLock(Mutex& mutex, unsigned int timeoutSeconds, int line)
     locked = true;
 }
 
-MutexLock::~MutexLock() { Unlock(); }
+MutexLock::~MutexLock() {
+    Unlock();
+}
 
 void MutexLock::Unlock() {
-    if (mutex == nullptr || !locked) return;
+    if (mutex == nullptr || !locked)
+        return;
     locked = false;
     mutex->Unlock();
 }

@@ -6,7 +6,7 @@
 #include "vorlan/export.h"
 
 class VORLAN_EXPORT Mutex {
-public:
+  public:
     Mutex();
     Mutex(const Mutex& other);
     Mutex& operator=(const Mutex&) = delete;
@@ -17,20 +17,20 @@ public:
     void Unlock();
     int GetLockLine() const { return lockLine; }
 
-private:
+  private:
     pthread_mutex_t* mutex;
     int lockLine;
 };
 
 class VORLAN_EXPORT MutexLock {
-public:
+  public:
     MutexLock(Mutex& mutex, unsigned int timeoutSeconds, int line);
     ~MutexLock();
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
     void Unlock();
 
-private:
+  private:
     Mutex* mutex;
     bool locked;
 };

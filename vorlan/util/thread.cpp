@@ -10,14 +10,17 @@ Thread::~Thread() {
 
 bool Thread::start() {
     // A second start reuses the manager, which refuses while the first thread runs.
-    if (manager == nullptr) manager = ThreadPhoManager::Create(&spawner);
-    if (manager == nullptr) return false;
+    if (manager == nullptr)
+        manager = ThreadPhoManager::Create(&spawner);
+    if (manager == nullptr)
+        return false;
     manager->SetAttr(ThreadPhoManager::Detached, !joinable);
     return manager->Execute(this);
 }
 
 void Thread::cancel() {
-    if (manager != nullptr) manager->Cancel();
+    if (manager != nullptr)
+        manager->Cancel();
 }
 
 void Thread::go() {
@@ -26,7 +29,8 @@ void Thread::go() {
 }
 
 void Thread::join() {
-    if (manager != nullptr) manager->WaitForCompletion();
+    if (manager != nullptr)
+        manager->WaitForCompletion();
 }
 
 void* spawner(void* object) {
@@ -34,4 +38,6 @@ void* spawner(void* object) {
     return nullptr;
 }
 
-int GetThreadID() { return static_cast<int>(pthread_self()); }
+int GetThreadID() {
+    return static_cast<int>(pthread_self());
+}

@@ -16,7 +16,7 @@
 #include "vorlan/export.h"
 
 class VORLAN_EXPORT ThreadPhoManager {
-public:
+  public:
     using ThreadFunction = void* (*)(void*);
     enum Attributes { AllClear = 0, Detached = 1 };
     enum State { Idle = 0, Started = 1, Running = 2 };
@@ -42,7 +42,7 @@ public:
     // Runs on the new thread.
     static void* PhoWrapper(void* manager);
 
-protected:
+  protected:
     virtual bool StartThread(void* argument) = 0;
     virtual bool CancelThread() = 0;
     virtual void WaitForThreadCompletion() = 0;
@@ -55,12 +55,12 @@ protected:
 };
 
 class VORLAN_EXPORT ThreadPhoManagerLinux : public ThreadPhoManager {
-public:
+  public:
     explicit ThreadPhoManagerLinux(ThreadFunction function);
     // Joins a joinable thread that was not reaped, so the thread never outlives its manager.
     ~ThreadPhoManagerLinux() override;
 
-protected:
+  protected:
     bool StartThread(void* argument) override;
     bool CancelThread() override;
     void WaitForThreadCompletion() override;
@@ -68,7 +68,7 @@ protected:
     // unsafe with destructors on the stack, and PhoWrapper's return ends the thread anyway.
     void ThreadExitEvent(void* result) override {}
 
-private:
+  private:
     void Join();
 
     pthread_t handle;
@@ -76,7 +76,7 @@ private:
 };
 
 class VORLAN_EXPORT Thread {
-public:
+  public:
     Thread();
     virtual int run() = 0;
     // Joins a joinable thread first. A derived class whose run() uses its own members must
@@ -95,7 +95,7 @@ public:
     bool IsFinished() const { return finished.load(); }
     ThreadPhoManager* GetManager() const { return manager; }
 
-protected:
+  protected:
     std::atomic<bool> finished;
     ThreadPhoManager* manager;
     bool joinable = false;

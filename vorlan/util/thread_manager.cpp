@@ -14,22 +14,27 @@ ThreadPhoManager* ThreadPhoManager::Create(ThreadFunction function) {
 
 bool ThreadPhoManager::Execute(void* argument) {
     int expected = Idle;
-    if (!state.compare_exchange_strong(expected, Started)) return false;
-    if (StartThread(argument)) return true;
+    if (!state.compare_exchange_strong(expected, Started))
+        return false;
+    if (StartThread(argument))
+        return true;
     // Nothing was created: the manager is idle again and may be used once more.
     state.store(Idle);
     return false;
 }
 
 bool ThreadPhoManager::Cancel() {
-    if (state.load() == Idle) return false;
-    if (!CancelThread()) return false;
+    if (state.load() == Idle)
+        return false;
+    if (!CancelThread())
+        return false;
     state.store(Idle);
     return true;
 }
 
 void ThreadPhoManager::WaitForCompletion() {
-    if (GetAttr(Detached)) return;
+    if (GetAttr(Detached))
+        return;
     // Also reaps a joinable thread that has already gone idle: an unjoined thread would
     // keep its stack and handle for the life of the process.
     WaitForThreadCompletion();
@@ -47,7 +52,8 @@ void ThreadPhoManager::SetAttr(int mask, bool on) {
 
 void* ThreadPhoManager::PhoWrapper(void* managerPointer) {
     auto* self = static_cast<ThreadPhoManager*>(managerPointer);
-    if (self->function == nullptr) return nullptr;
+    if (self->function == nullptr)
+        return nullptr;
     self->state.store(Running);
     void* result = nullptr;
     try {

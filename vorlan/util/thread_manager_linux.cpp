@@ -4,7 +4,9 @@
 ThreadPhoManagerLinux::ThreadPhoManagerLinux(ThreadFunction function)
     : ThreadPhoManager(function), handle() {}
 
-ThreadPhoManagerLinux::~ThreadPhoManagerLinux() { Join(); }
+ThreadPhoManagerLinux::~ThreadPhoManagerLinux() {
+    Join();
+}
 
 bool ThreadPhoManagerLinux::StartThread(void* startArgument) {
     // A finished joinable thread that was never reaped would leak when its handle is
@@ -30,21 +32,27 @@ bool ThreadPhoManagerLinux::StartThread(void* startArgument) {
         created = pthread_create(&handle, attributesInitialised ? &threadAttributes : nullptr,
                                  &ThreadPhoManager::PhoWrapper, this) == 0;
     }
-    if (attributesInitialised) pthread_attr_destroy(&threadAttributes);
+    if (attributesInitialised)
+        pthread_attr_destroy(&threadAttributes);
     // A detached thread cannot be joined; only a joinable one leaves a handle to reap.
-    if (created && !GetAttr(Detached)) joinPending = true;
+    if (created && !GetAttr(Detached))
+        joinPending = true;
     return created;
 }
 
 bool ThreadPhoManagerLinux::CancelThread() {
-    if (!joinPending && GetState() == Idle) return false;
+    if (!joinPending && GetState() == Idle)
+        return false;
     return pthread_cancel(handle) == 0;
 }
 
-void ThreadPhoManagerLinux::WaitForThreadCompletion() { Join(); }
+void ThreadPhoManagerLinux::WaitForThreadCompletion() {
+    Join();
+}
 
 void ThreadPhoManagerLinux::Join() {
-    if (!joinPending) return;
+    if (!joinPending)
+        return;
     joinPending = false;
     pthread_join(handle, nullptr);
 }

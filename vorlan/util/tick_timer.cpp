@@ -7,9 +7,13 @@ TickTimer::TickTimer(const TickTimer& other) : startTicks(other.startTicks) {}
 
 TickTimer::~TickTimer() = default;
 
-void TickTimer::Start() { startTicks = GetCurrentTimeInTicks(); }
+void TickTimer::Start() {
+    startTicks = GetCurrentTimeInTicks();
+}
 
-uint64_t TickTimer::GetElapsedTicks() const { return GetCurrentTimeInTicks() - startTicks; }
+uint64_t TickTimer::GetElapsedTicks() const {
+    return GetCurrentTimeInTicks() - startTicks;
+}
 
 double TickTimer::GetElapsedSeconds() const {
     return static_cast<double>(GetElapsedTicks()) / static_cast<double>(ms_ticksPerSecond);

@@ -26,7 +26,9 @@ int start_dispatch_client(xrb_termination_handler handler) {
     return DispatchClient::Instance().Start(handler);
 }
 
-int stop_dispatch_client(void) { return DispatchClient::Instance().Stop(); }
+int stop_dispatch_client(void) {
+    return DispatchClient::Instance().Stop();
+}
 
 int ipmb_change_cfg(int timeoutMs, int retries) {
     return Transact("ipmb_change_cfg", [=](Simulation& s, Transaction& t) {
@@ -40,8 +42,8 @@ int ipmb_get_data(int kind, uint16_t chassisAddress, int selector, int count, vo
     });
 }
 
-int ipmb_get_data_ex(char area, uint16_t chassisAddress, uint8_t device, int areaCode,
-                     void* buffer, int flags) {
+int ipmb_get_data_ex(char area, uint16_t chassisAddress, uint8_t device, int areaCode, void* buffer,
+                     int flags) {
     (void)flags;
     return Transact("ipmb_get_data_ex", [=](Simulation& s, Transaction& t) {
         return s.GetDataEx(t, area, chassisAddress, device, areaCode, buffer);
@@ -56,9 +58,8 @@ int ipmb_set_data(char area, uint16_t chassisAddress, uint8_t device, int areaCo
 }
 
 int whoami(uint16_t* chassisAddress, uint8_t* slot) {
-    return Transact("whoami", [=](Simulation& s, Transaction& t) {
-        return s.WhoAmI(t, chassisAddress, slot);
-    });
+    return Transact(
+        "whoami", [=](Simulation& s, Transaction& t) { return s.WhoAmI(t, chassisAddress, slot); });
 }
 
 int ipmb_xx_trans(void* response, uint16_t hops, _RackAddress* address, uint8_t netFn,
@@ -99,7 +100,8 @@ int get_chassis(void* out, uint16_t hops, _RackAddress* address) {
 }
 
 int get_rack(void* out) {
-    return Transact("get_rack", [=](Simulation& s, Transaction& t) { return s.RackRecord(t, out); });
+    return Transact("get_rack",
+                    [=](Simulation& s, Transaction& t) { return s.RackRecord(t, out); });
 }
 
 int is_server_enclosure(uint16_t chassisAddress) {
@@ -115,16 +117,16 @@ int get_fru_type(uint16_t hops, uint16_t* path, uint8_t instance, int* type, uin
     });
 }
 
-int read_fru_data(uint16_t hops, uint16_t* path, uint8_t instance, int offset, int unit,
-                  int count, uint8_t* buffer) {
+int read_fru_data(uint16_t hops, uint16_t* path, uint8_t instance, int offset, int unit, int count,
+                  uint8_t* buffer) {
     (void)instance;
     return Transact("read_fru_data", [=](Simulation& s, Transaction& t) {
         return s.ReadFru(t, hops, path, offset, unit, count, buffer);
     });
 }
 
-int write_fru_data(uint16_t hops, uint16_t* path, uint8_t instance, int offset, int unit,
-                   int count, uint8_t* data) {
+int write_fru_data(uint16_t hops, uint16_t* path, uint8_t instance, int offset, int unit, int count,
+                   uint8_t* data) {
     (void)instance;
     return Transact("write_fru_data", [=](Simulation& s, Transaction& t) {
         return s.WriteFru(t, hops, path, offset, unit, count, data);
@@ -155,8 +157,8 @@ int get_area(int hops, uint16_t* path, uint8_t i2c, int area, int selector, void
     });
 }
 
-int mod_area(int hops, uint16_t* path, uint8_t i2c, int area, int selector, void* out1,
-             void* out2, uint8_t fieldIndex, uint8_t* field) {
+int mod_area(int hops, uint16_t* path, uint8_t i2c, int area, int selector, void* out1, void* out2,
+             uint8_t fieldIndex, uint8_t* field) {
     (void)out2;
     return Transact("mod_area", [=](Simulation& s, Transaction& t) {
         return s.ModArea(t, hops, path, i2c, area, selector, static_cast<uint8_t*>(out1),
@@ -171,6 +173,8 @@ int set_area(int hops, uint16_t* path, uint8_t i2c, int area, int selector, uint
     });
 }
 
-int set_cached_fru(int mode) { return fruCachingMode.exchange(mode); }
+int set_cached_fru(int mode) {
+    return fruCachingMode.exchange(mode);
+}
 
 }  // extern "C"

@@ -9,8 +9,8 @@ void BusMeter::Exchange(size_t requestData, size_t responseData) {
                                            (responseData + kResponseData - 1) / kResponseData});
     const size_t carried = bridged_ ? 2 : 1;
     cost_.messages += 2 * pairs * carried;
-    cost_.bytes += (pairs * (kRequestFraming + kResponseFraming) + requestData + responseData) *
-                   carried;
+    cost_.bytes +=
+        (pairs * (kRequestFraming + kResponseFraming) + requestData + responseData) * carried;
     requestData_ += requestData;
     responseData_ += responseData;
 }

@@ -23,7 +23,7 @@ struct BusCost {
 };
 
 class BusMeter {
-public:
+  public:
     void set_bridged(bool bridged) { bridged_ = bridged; }
 
     // Request/response pairs that move `requestData` bytes out and `responseData` back.
@@ -35,7 +35,7 @@ public:
     size_t request_bytes() const { return requestData_; }
     size_t response_bytes() const { return responseData_; }
 
-private:
+  private:
     bool bridged_ = false;
     BusCost cost_;
     size_t requestData_ = 0;

@@ -9,7 +9,7 @@
 namespace xrbipmb {
 
 class ByteWriter {
-public:
+  public:
     ByteWriter(void* buffer, size_t capacity)
         : bytes_(static_cast<uint8_t*>(buffer)), capacity_(capacity) {}
 
@@ -17,19 +17,23 @@ public:
     void Put16(size_t offset, uint32_t value) { PutLe(offset, value, 2); }
     void Put32(size_t offset, uint32_t value) { PutLe(offset, value, 4); }
     void PutBytes(size_t offset, const void* data, size_t length) {
-        if (!Fits(offset, length)) return;
+        if (!Fits(offset, length))
+            return;
         std::memcpy(bytes_ + offset, data, length);
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool Fits(size_t offset, size_t length) {
-        if (bytes_ == nullptr || offset > capacity_ || length > capacity_ - offset) ok_ = false;
+        if (bytes_ == nullptr || offset > capacity_ || length > capacity_ - offset)
+            ok_ = false;
         return ok_;
     }
     void PutLe(size_t offset, uint32_t value, size_t width) {
-        if (!Fits(offset, width)) return;
-        for (size_t i = 0; i < width; ++i) bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        if (!Fits(offset, width))
+            return;
+        for (size_t i = 0; i < width; ++i)
+            bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 
     uint8_t* bytes_;

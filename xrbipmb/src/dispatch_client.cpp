@@ -1,5 +1,6 @@
 #include "dispatch_client.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "model_parser.h"
 
@@ -24,7 +24,8 @@ const char* Env(const char* name) {
 
 bool ReadFile(const char* path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream content;
     content << in.rdbuf();
     *text = content.str();
@@ -47,7 +48,8 @@ DispatchClient::~DispatchClient() {
         running_ = false;
         wake_.notify_all();
     }
-    if (worker_.joinable()) worker_.join();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 bool DispatchClient::Configure(std::unique_ptr<Simulation>* simulation, Settings* settings) {
@@ -70,11 +72,13 @@ bool DispatchClient::Configure(std::unique_ptr<Simulation>* simulation, Settings
     for (const Fault& f : model.faults) {
         if (f.type == FaultType::StartFailure ||
             (f.type == FaultType::Operation && f.operation == "start_dispatch_client")) {
-            std::fprintf(stderr, "xrbipmb: %s: the model's fault stops the dispatch client from starting\n",
+            std::fprintf(stderr,
+                         "xrbipmb: %s: the model's fault stops the dispatch client from starting\n",
                          source.c_str());
             return false;
         }
-        if (f.type == FaultType::BusDies) settings->dieAfter = f.after;
+        if (f.type == FaultType::BusDies)
+            settings->dieAfter = f.after;
     }
     settings->busKbps = model.busKbps;
     if (const char* kbps = Env("XRBIPMB_BUS_KBPS")) {
@@ -88,7 +92,8 @@ bool DispatchClient::Configure(std::unique_ptr<Simulation>* simulation, Settings
     }
     const char* trace = Env("XRBIPMB_TRACE");
     settings->trace = trace != nullptr && std::strcmp(trace, "1") == 0;
-    if (const char* stats = Env("XRBIPMB_STATS")) settings->statsPath = stats;
+    if (const char* stats = Env("XRBIPMB_STATS"))
+        settings->statsPath = stats;
     std::string folder;
     if (const char* dir = Env("XRBIPMB_EEPROM_DIR")) {
         folder = dir;
@@ -106,7 +111,8 @@ int DispatchClient::Start(xrb_termination_handler handler) {
     std::lock_guard<std::mutex> life(lifecycle_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (running_) return 0;
+        if (running_)
+            return 0;
     }
     if (worker_.joinable()) {
         // The bus died by itself earlier: finish that session before a new one.
@@ -118,7 +124,8 @@ int DispatchClient::Start(xrb_termination_handler handler) {
     }
     std::unique_ptr<Simulation> simulation;
     Settings settings;
-    if (!Configure(&simulation, &settings)) return -1;
+    if (!Configure(&simulation, &settings))
+        return -1;
     simulation_ = std::move(simulation);
     settings_ = settings;
     stats_ = Stats();
@@ -138,10 +145,12 @@ int DispatchClient::Stop() {
     {
         // The termination handler runs on the worker, which cannot join itself.
         std::lock_guard<std::mutex> lock(mutex_);
-        if (std::this_thread::get_id() == workerId_) return -1;
+        if (std::this_thread::get_id() == workerId_)
+            return -1;
     }
     std::lock_guard<std::mutex> life(lifecycle_);
-    if (!worker_.joinable()) return -1;
+    if (!worker_.joinable())
+        return -1;
     bool died;
     xrb_termination_handler handler;
     {
@@ -160,7 +169,8 @@ int DispatchClient::Stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         workerId_ = std::thread::id();
     }
-    if (!died && handler != nullptr) handler(0);
+    if (!died && handler != nullptr)
+        handler(0);
     return 0;
 }
 
@@ -168,7 +178,8 @@ int DispatchClient::Run(const char* operation, const TransactionWork& work) {
     Job job{operation, &work};
     std::unique_lock<std::mutex> lock(mutex_);
     // A transaction from the worker itself (the termination handler) would wait forever.
-    if (!running_ || std::this_thread::get_id() == workerId_) return -1;
+    if (!running_ || std::this_thread::get_id() == workerId_)
+        return -1;
     queue_.push_back(&job);
     wake_.notify_one();
     done_.wait(lock, [&] { return job.done; });
@@ -197,9 +208,11 @@ void DispatchClient::Work() {
         lock.unlock();
         Execute(*job);
         lock.lock();
-        job->done = true;
-        done_.notify_all();
-        if (settings_.dieAfter > 0 && stats_.operations >= static_cast<uint64_t>(settings_.dieAfter)) {
+        const bool dies = settings_.dieAfter > 0 &&
+                          stats_.operations >= static_cast<uint64_t>(settings_.dieAfter);
+        if (dies) {
+            // The bus is gone before the last caller hears back, so whoever sees a
+            // failure next also finds the handler already told.
             running_ = false;
             stopRequested_ = true;
             diedByItself_ = true;
@@ -207,8 +220,11 @@ void DispatchClient::Work() {
             const xrb_termination_handler handler = handler_;
             lock.unlock();
             if (handler != nullptr) handler(kBusDied);
-            return;
+            lock.lock();
         }
+        job->done = true;
+        done_.notify_all();
+        if (dies) return;
     }
 }
 
@@ -226,10 +242,9 @@ void DispatchClient::Execute(Job& job) {
     stats_.micros += micros;
     stats_.byOperation[job.operation] += 1;
     if (settings_.trace) {
-        std::fprintf(stderr, "xrbipmb: %s %s req=%zu resp=%zu msgs=%llu result=%d\n",
-                     job.operation, t.route.c_str(), t.meter.request_bytes(),
-                     t.meter.response_bytes(), static_cast<unsigned long long>(cost.messages),
-                     job.result);
+        std::fprintf(stderr, "xrbipmb: %s %s req=%zu resp=%zu msgs=%llu result=%d\n", job.operation,
+                     t.route.c_str(), t.meter.request_bytes(), t.meter.response_bytes(),
+                     static_cast<unsigned long long>(cost.messages), job.result);
     }
     if (settings_.busKbps > 0 && micros > 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(micros));
@@ -237,7 +252,8 @@ void DispatchClient::Execute(Job& job) {
 }
 
 void DispatchClient::WriteStats() const {
-    if (settings_.statsPath.empty()) return;
+    if (settings_.statsPath.empty())
+        return;
     FILE* f = std::fopen(settings_.statsPath.c_str(), "w");
     if (f == nullptr) {
         std::fprintf(stderr, "xrbipmb: cannot write statistics to %s\n",

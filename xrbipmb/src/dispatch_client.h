@@ -20,7 +20,7 @@ namespace xrbipmb {
 using TransactionWork = std::function<int(Simulation&, Transaction&)>;
 
 class DispatchClient {
-public:
+  public:
     static DispatchClient& Instance();
     ~DispatchClient();
 
@@ -31,7 +31,7 @@ public:
     // Runs `work` as one transaction; -1 when the client is not running.
     int Run(const char* operation, const TransactionWork& work);
 
-private:
+  private:
     struct Job {
         const char* operation;
         const TransactionWork* work;

@@ -1,9 +1,9 @@
 #include "eeprom_store.h"
 
-#include <cctype>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cctype>
+#include <cstdio>
 
 namespace xrbipmb {
 
@@ -19,12 +19,14 @@ std::string EepromStore::PathOf(const std::string& rackName, uint16_t chassis,
     return folder_ + "/" + name + suffix;
 }
 
-bool EepromStore::Load(const std::string& rackName, uint16_t chassis, uint8_t device,
-                       size_t size, std::vector<uint8_t>* image) const {
-    if (!enabled()) return false;
+bool EepromStore::Load(const std::string& rackName, uint16_t chassis, uint8_t device, size_t size,
+                       std::vector<uint8_t>* image) const {
+    if (!enabled())
+        return false;
     const std::string path = PathOf(rackName, chassis, device);
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr)
+        return false;
     std::vector<uint8_t> bytes(size + 1);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -40,7 +42,8 @@ bool EepromStore::Load(const std::string& rackName, uint16_t chassis, uint8_t de
 
 bool EepromStore::Save(const std::string& rackName, uint16_t chassis, uint8_t device,
                        const std::vector<uint8_t>& image) const {
-    if (!enabled()) return true;
+    if (!enabled())
+        return true;
     const std::string path = PathOf(rackName, chassis, device);
     const std::string temp = path + ".tmp." + std::to_string(getpid());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -58,7 +61,8 @@ bool EepromStore::Save(const std::string& rackName, uint16_t chassis, uint8_t de
         ok = fsync(fd) == 0 && ok;
         ok = close(fd) == 0 && ok;
     }
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok)
+        ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         std::fprintf(stderr, "xrbipmb: cannot save EEPROM image %s\n", path.c_str());
         std::remove(temp.c_str());

@@ -9,7 +9,7 @@
 namespace xrbipmb {
 
 class EepromStore {
-public:
+  public:
     explicit EepromStore(std::string folder) : folder_(std::move(folder)) {}
 
     bool enabled() const { return !folder_.empty(); }
@@ -27,7 +27,7 @@ public:
     bool Save(const std::string& rackName, uint16_t chassis, uint8_t device,
               const std::vector<uint8_t>& image) const;
 
-private:
+  private:
     std::string folder_;
 };
 

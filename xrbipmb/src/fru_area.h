@@ -10,7 +10,13 @@
 namespace xrbipmb {
 
 // Index of each area's offset byte in the 8-byte common header.
-enum class AreaKind : uint8_t { InternalUse = 1, Chassis = 2, Board = 3, Product = 4, MultiRecord = 5 };
+enum class AreaKind : uint8_t {
+    InternalUse = 1,
+    Chassis = 2,
+    Board = 3,
+    Product = 4,
+    MultiRecord = 5
+};
 
 constexpr size_t kCommonHeaderSize = 8;
 constexpr uint8_t kEndOfFields = 0xC1;
@@ -19,10 +25,10 @@ constexpr size_t kMaxFieldData = 63;  // low 6 bits of the type/length byte
 // What the model says about one info area (chassis, board or product).
 struct AreaSpec {
     bool present = false;
-    bool raw = false;                // rawBytes are the area as it stands, unchecked
+    bool raw = false;  // rawBytes are the area as it stands, unchecked
     std::vector<uint8_t> rawBytes;
-    uint8_t typeOrLanguage = 0;      // chassis type (chassis area) or language code
-    uint32_t mfgMinutes = 0;         // board area: minutes since 1996-01-01
+    uint8_t typeOrLanguage = 0;                // chassis type (chassis area) or language code
+    uint32_t mfgMinutes = 0;                   // board area: minutes since 1996-01-01
     std::vector<std::vector<uint8_t>> fields;  // complete fields: type/length byte + data
     bool badChecksum = false;
 };
@@ -54,8 +60,7 @@ bool ParseAreaFields(const uint8_t* area, size_t length, AreaKind kind,
                      std::vector<std::vector<uint8_t>>* fields);
 
 // Replaces an info area by `area`; the areas after it move and the header follows.
-bool ReplaceInfoArea(std::vector<uint8_t>* image, AreaKind kind,
-                     const std::vector<uint8_t>& area);
+bool ReplaceInfoArea(std::vector<uint8_t>* image, AreaKind kind, const std::vector<uint8_t>& area);
 
 // Replaces field `index` of an info area by `field` (type/length byte + data).
 bool ReplaceAreaField(std::vector<uint8_t>* image, AreaKind kind, size_t index,

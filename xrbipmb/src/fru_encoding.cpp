@@ -7,9 +7,12 @@ namespace xrbipmb {
 namespace {
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -30,15 +33,15 @@ bool EncodeBcdPlus(const std::string& text, std::vector<uint8_t>* out, std::stri
             return false;
         }
     }
-    if (nibbles.size() % 2 != 0) nibbles.push_back(0xA);
+    if (nibbles.size() % 2 != 0)
+        nibbles.push_back(0xA);
     for (size_t i = 0; i < nibbles.size(); i += 2) {
         out->push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
     }
     return true;
 }
 
-bool EncodeSixBitAscii(const std::string& text, std::vector<uint8_t>* out,
-                       std::string* error) {
+bool EncodeSixBitAscii(const std::string& text, std::vector<uint8_t>* out, std::string* error) {
     // IPMI packing: character k occupies bits 6k..6k+5 of the byte string, LSB first.
     // A partial last byte is kept; its unused bits read back as spaces (code 0).
     const size_t count = (text.size() * 6 + 7) / 8;
@@ -54,7 +57,8 @@ bool EncodeSixBitAscii(const std::string& text, std::vector<uint8_t>* out,
         const unsigned code = c - 0x20u;
         const size_t bit = k * 6;
         bytes[bit / 8] |= static_cast<uint8_t>(code << (bit % 8));
-        if (bit % 8 > 2 && bit / 8 + 1 < count) bytes[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
+        if (bit % 8 > 2 && bit / 8 + 1 < count)
+            bytes[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
     }
     return true;
 }
@@ -105,8 +109,8 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out, std::stri
     return true;
 }
 
-bool EncodeFieldData(FieldEncoding encoding, const std::string& text,
-                     std::vector<uint8_t>* out, std::string* error) {
+bool EncodeFieldData(FieldEncoding encoding, const std::string& text, std::vector<uint8_t>* out,
+                     std::string* error) {
     switch (encoding) {
         case FieldEncoding::Text:
             out->insert(out->end(), text.begin(), text.end());

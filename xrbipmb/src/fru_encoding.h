@@ -15,8 +15,8 @@ bool ParseEncodingName(const std::string& name, FieldEncoding* out);
 
 // Encodes `text` (for Binary: hex digits, blanks allowed between bytes). On failure
 // returns false and says why in `error`.
-bool EncodeFieldData(FieldEncoding encoding, const std::string& text,
-                     std::vector<uint8_t>* out, std::string* error);
+bool EncodeFieldData(FieldEncoding encoding, const std::string& text, std::vector<uint8_t>* out,
+                     std::string* error);
 
 // Parses hex digits with optional blanks between bytes ("01 C1 ff" or "01c1ff").
 bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out, std::string* error);

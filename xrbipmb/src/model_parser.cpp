@@ -14,15 +14,36 @@ namespace xrbipmb {
 
 namespace {
 
-const char* const kOperationNames[] = {
-    "start_dispatch_client", "stop_dispatch_client", "ipmb_change_cfg", "ipmb_get_data",
-    "ipmb_get_data_ex",      "ipmb_set_data",        "whoami",          "ipmb_xx_trans",
-    "get_switch_health",     "print_switch_health",  "get_rack",        "get_chassis",
-    "get_quon_health",       "get_pimbo_health",     "get_vorna_health", "is_server_enclosure",
-    "print_rack",            "print_vorna_health",   "print_pimbo_health", "print_quon_health",
-    "print_chassis",         "get_fru_type",         "write_fru_data",  "read_fru_data",
-    "read_sram_data",        "write_sram_data",      "get_area",        "mod_area",
-    "set_area",              "set_cached_fru"};
+const char* const kOperationNames[] = {"start_dispatch_client",
+                                       "stop_dispatch_client",
+                                       "ipmb_change_cfg",
+                                       "ipmb_get_data",
+                                       "ipmb_get_data_ex",
+                                       "ipmb_set_data",
+                                       "whoami",
+                                       "ipmb_xx_trans",
+                                       "get_switch_health",
+                                       "print_switch_health",
+                                       "get_rack",
+                                       "get_chassis",
+                                       "get_quon_health",
+                                       "get_pimbo_health",
+                                       "get_vorna_health",
+                                       "is_server_enclosure",
+                                       "print_rack",
+                                       "print_vorna_health",
+                                       "print_pimbo_health",
+                                       "print_quon_health",
+                                       "print_chassis",
+                                       "get_fru_type",
+                                       "write_fru_data",
+                                       "read_fru_data",
+                                       "read_sram_data",
+                                       "write_sram_data",
+                                       "get_area",
+                                       "mod_area",
+                                       "set_area",
+                                       "set_cached_fru"};
 
 // Thrown inside the parser only; ParseRackModel turns it into the error text.
 struct ModelError {
@@ -31,12 +52,12 @@ struct ModelError {
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(RackModel* model) : model_(model) {}
 
     void Parse(const pugi::xml_document& doc);
 
-private:
+  private:
     [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& what) const {
         throw ModelError{node.offset_debug(), "<" + std::string(node.name()) + ">: " + what};
     }
@@ -45,8 +66,8 @@ private:
                          std::initializer_list<const char*> allowed) const;
     void CheckChildren(const pugi::xml_node& node,
                        std::initializer_list<const char*> allowed) const;
-    long Number(const pugi::xml_node& node, const char* name, long min, long max,
-                long fallback, bool required = false) const;
+    long Number(const pugi::xml_node& node, const char* name, long min, long max, long fallback,
+                bool required = false) const;
     std::string Text(const pugi::xml_node& node, const char* name, bool required) const;
 
     void ParseChassis(const pugi::xml_node& node);
@@ -69,9 +90,11 @@ private:
 void Parser::CheckAttributes(const pugi::xml_node& node,
                              std::initializer_list<const char*> allowed) const {
     for (const pugi::xml_attribute& a : node.attributes()) {
-        const bool known = std::any_of(allowed.begin(), allowed.end(),
-                                       [&](const char* n) { return std::strcmp(n, a.name()) == 0; });
-        if (!known) Fail(node, std::string("unknown attribute '") + a.name() + "'");
+        const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* n) {
+            return std::strcmp(n, a.name()) == 0;
+        });
+        if (!known)
+            Fail(node, std::string("unknown attribute '") + a.name() + "'");
     }
 }
 
@@ -81,24 +104,29 @@ void Parser::CheckChildren(const pugi::xml_node& node,
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             bool blank = true;
             for (const char* p = child.value(); *p; ++p) {
-                if (!std::isspace(static_cast<unsigned char>(*p))) blank = false;
+                if (!std::isspace(static_cast<unsigned char>(*p)))
+                    blank = false;
             }
-            if (!blank) Fail(node, "unexpected text");
+            if (!blank)
+                Fail(node, "unexpected text");
             continue;
         }
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element)
+            continue;
         const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* n) {
             return std::strcmp(n, child.name()) == 0;
         });
-        if (!known) Fail(child, "unknown element in <" + std::string(node.name()) + ">");
+        if (!known)
+            Fail(child, "unknown element in <" + std::string(node.name()) + ">");
     }
 }
 
-long Parser::Number(const pugi::xml_node& node, const char* name, long min, long max,
-                    long fallback, bool required) const {
+long Parser::Number(const pugi::xml_node& node, const char* name, long min, long max, long fallback,
+                    bool required) const {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) {
-        if (required) Fail(node, std::string("attribute '") + name + "' is required");
+        if (required)
+            Fail(node, std::string("attribute '") + name + "' is required");
         return fallback;
     }
     const char* s = a.value();
@@ -111,14 +139,18 @@ long Parser::Number(const pugi::xml_node& node, const char* name, long min, long
     bool digits = *s != '\0';
     for (const char* p = s; *p && digits; ++p) {
         int d = -1;
-        if (*p >= '0' && *p <= '9') d = *p - '0';
-        if (base == 16 && *p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-        if (base == 16 && *p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
         if (d < 0) {
             digits = false;
         } else {
             value = value * base + d;
-            if (value > max) break;
+            if (value > max)
+                break;
         }
     }
     if (!digits || value < min || value > max) {
@@ -131,13 +163,15 @@ long Parser::Number(const pugi::xml_node& node, const char* name, long min, long
 
 std::string Parser::Text(const pugi::xml_node& node, const char* name, bool required) const {
     const pugi::xml_attribute a = node.attribute(name);
-    if (!a && required) Fail(node, std::string("attribute '") + name + "' is required");
+    if (!a && required)
+        Fail(node, std::string("attribute '") + name + "' is required");
     return a ? a.value() : "";
 }
 
 void Parser::Parse(const pugi::xml_document& doc) {
     const pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "rack") != 0) Fail(root, "the root element must be <rack>");
+    if (std::strcmp(root.name(), "rack") != 0)
+        Fail(root, "the root element must be <rack>");
     CheckAttributes(root, {"name", "busKbps"});
     CheckChildren(root, {"server", "chassis", "faults"});
     model_->name = Text(root, "name", true);
@@ -146,21 +180,26 @@ void Parser::Parse(const pugi::xml_document& doc) {
     }
     model_->busKbps = static_cast<int>(Number(root, "busKbps", 0, 100000, 0));
 
-    for (const pugi::xml_node& node : root.children("chassis")) ParseChassis(node);
+    for (const pugi::xml_node& node : root.children("chassis"))
+        ParseChassis(node);
     for (const pugi::xml_node& faults : root.children("faults")) {
         CheckAttributes(faults, {});
         CheckChildren(faults, {"fault"});
-        for (const pugi::xml_node& node : faults.children("fault")) ParseFault(node);
+        for (const pugi::xml_node& node : faults.children("fault"))
+            ParseFault(node);
     }
 
     const pugi::xml_node server = root.child("server");
-    if (!server) Fail(root, "a <server> element is required");
-    if (server.next_sibling("server")) Fail(server.next_sibling("server"), "only one <server>");
+    if (!server)
+        Fail(root, "a <server> element is required");
+    if (server.next_sibling("server"))
+        Fail(server.next_sibling("server"), "only one <server>");
     CheckAttributes(server, {"chassis", "slot"});
     model_->serverChassis = static_cast<uint16_t>(Number(server, "chassis", 1, 0xFFFF, 0, true));
     model_->serverSlot = static_cast<uint8_t>(Number(server, "slot", 0, 0xFF, 0, true));
     const Chassis* own = model_->FindChassis(model_->serverChassis);
-    if (own == nullptr) Fail(server, "no chassis has this ICMB address");
+    if (own == nullptr)
+        Fail(server, "no chassis has this ICMB address");
     const uint8_t processor = static_cast<uint8_t>(((model_->serverSlot >> 1) & 7) + 1);
     const bool declared =
         std::any_of(own->processors.begin(), own->processors.end(),
@@ -173,16 +212,18 @@ void Parser::Parse(const pugi::xml_document& doc) {
 }
 
 void Parser::ParseChassis(const pugi::xml_node& node) {
-    if (model_->chassis.size() == kMaxChassis) Fail(node, "a rack holds at most 12 chassis");
+    if (model_->chassis.size() == kMaxChassis)
+        Fail(node, "a rack holds at most 12 chassis");
     CheckAttributes(node, {"recordId", "productId", "icmb", "serial", "serialPad", "fwMajor",
                            "fwMinor", "powerZone", "name", "bladeSlots"});
-    CheckChildren(node, {"vorna", "pimbo", "supply", "switch", "blade", "managementProcessor",
-                         "component"});
+    CheckChildren(
+        node, {"vorna", "pimbo", "supply", "switch", "blade", "managementProcessor", "component"});
     Chassis c;
     c.recordId = static_cast<uint16_t>(Number(node, "recordId", 0, 0xFFFF, 0, true));
     c.productId = static_cast<uint16_t>(Number(node, "productId", 0, 0xFFFF, 0, true));
     c.icmbAddress = static_cast<uint16_t>(Number(node, "icmb", 1, 0xFFFF, 0, true));
-    if (model_->FindChassis(c.icmbAddress) != nullptr) Fail(node, "ICMB address used twice");
+    if (model_->FindChassis(c.icmbAddress) != nullptr)
+        Fail(node, "ICMB address used twice");
     c.serial = Text(node, "serial", false);
     if (c.serial.size() > kSerialCharacters) {
         Fail(node, "a chassis serial number has at most 12 characters");
@@ -196,25 +237,34 @@ void Parser::ParseChassis(const pugi::xml_node& node) {
     c.fwMinor = static_cast<uint8_t>(Number(node, "fwMinor", 0, 0xFF, 0));
     c.powerZone = static_cast<uint8_t>(Number(node, "powerZone", 0, 0xFF, 0));
     c.name = Text(node, "name", false);
-    if (c.name.size() > kMaxNameCharacters) Fail(node, "a chassis name has at most 99 characters");
+    if (c.name.size() > kMaxNameCharacters)
+        Fail(node, "a chassis name has at most 99 characters");
     c.bladeSlots = static_cast<size_t>(
         Number(node, "bladeSlots", 0, kMaxBladeSlots, c.IsBladeEnclosure() ? 8 : 0));
 
     for (const pugi::xml_node& child : node.children()) {
         const std::string name = child.name();
-        if (name == "vorna") ParseVorna(child, &c);
-        if (name == "pimbo") ParsePimbo(child, &c);
-        if (name == "supply") ParseSupply(child, &c);
-        if (name == "switch") ParseSwitch(child, &c);
-        if (name == "blade") ParseBlade(child, &c);
-        if (name == "managementProcessor") ParseProcessor(child, &c);
-        if (name == "component") ParseComponent(child, &c);
+        if (name == "vorna")
+            ParseVorna(child, &c);
+        if (name == "pimbo")
+            ParsePimbo(child, &c);
+        if (name == "supply")
+            ParseSupply(child, &c);
+        if (name == "switch")
+            ParseSwitch(child, &c);
+        if (name == "blade")
+            ParseBlade(child, &c);
+        if (name == "managementProcessor")
+            ParseProcessor(child, &c);
+        if (name == "component")
+            ParseComponent(child, &c);
     }
     model_->chassis.push_back(std::move(c));
 }
 
 void Parser::ParseVorna(const pugi::xml_node& node, Chassis* chassis) {
-    if (chassis->hasVorna) Fail(node, "declared twice");
+    if (chassis->hasVorna)
+        Fail(node, "declared twice");
     CheckAttributes(node, {"temperature", "voltA", "voltB", "fuseA", "fuseB", "netFuseA",
                            "netFuseB", "netSlotType"});
     CheckChildren(node, {});
@@ -231,7 +281,8 @@ void Parser::ParseVorna(const pugi::xml_node& node, Chassis* chassis) {
 }
 
 void Parser::ParsePimbo(const pugi::xml_node& node, Chassis* chassis) {
-    if (chassis->hasPimbo) Fail(node, "declared twice");
+    if (chassis->hasPimbo)
+        Fail(node, "declared twice");
     CheckAttributes(node, {"temperature", "tempA", "tempB", "loadMode", "redundancy"});
     CheckChildren(node, {});
     PimboHealth& p = chassis->pimbo;
@@ -245,24 +296,27 @@ void Parser::ParsePimbo(const pugi::xml_node& node, Chassis* chassis) {
 
 void Parser::ParseTriple(const pugi::xml_node& node, const char* name, uint8_t out[3]) const {
     const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return;
+    if (!a)
+        return;
     unsigned v[3];
     char tail;
-    if (std::sscanf(a.value(), "%u , %u , %u %c", &v[0], &v[1], &v[2], &tail) != 3 ||
-        v[0] > 255 || v[1] > 255 || v[2] > 255) {
+    if (std::sscanf(a.value(), "%u , %u , %u %c", &v[0], &v[1], &v[2], &tail) != 3 || v[0] > 255 ||
+        v[1] > 255 || v[2] > 255) {
         Fail(node, std::string("attribute '") + name +
                        "' must be three numbers 0 to 255: current, threshold, fail");
     }
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(v[i]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<uint8_t>(v[i]);
 }
 
 void Parser::ParseSupply(const pugi::xml_node& node, Chassis* chassis) {
-    CheckAttributes(node, {"position", "ctrlReg", "outCur", "maxOutCur", "minOutCur",
-                           "lineVolts", "inTemp", "outTemp", "status", "fwMajor", "fwMinor"});
+    CheckAttributes(node, {"position", "ctrlReg", "outCur", "maxOutCur", "minOutCur", "lineVolts",
+                           "inTemp", "outTemp", "status", "fwMajor", "fwMinor"});
     CheckChildren(node, {});
     const long position = Number(node, "position", 1, kSupplyPositions, 0, true);
     PowerSupply& s = chassis->supplies[position - 1];
-    if (s.present) Fail(node, "power supply position declared twice");
+    if (s.present)
+        Fail(node, "power supply position declared twice");
     s.present = true;
     s.ctrlReg = static_cast<uint8_t>(Number(node, "ctrlReg", 0, 255, 1));
     s.outCur = static_cast<uint32_t>(Number(node, "outCur", 0, 0xFFFFFF, 0));
@@ -281,7 +335,8 @@ void Parser::ParseSwitch(const pugi::xml_node& node, Chassis* chassis) {
     CheckChildren(node, {});
     const long position = Number(node, "position", 1, kSwitchPositions, 0, true);
     Switch& s = chassis->switches[position - 1];
-    if (s.present) Fail(node, "switch position declared twice");
+    if (s.present)
+        Fail(node, "switch position declared twice");
     s.present = true;
     s.type = static_cast<uint8_t>(Number(node, "type", 0, 255, 0, true));
     s.status = static_cast<uint16_t>(Number(node, "status", 0, 0xFFFF, 0));
@@ -293,7 +348,8 @@ void Parser::ParseBlade(const pugi::xml_node& node, Chassis* chassis) {
     Blade b;
     b.slot = static_cast<uint8_t>(Number(node, "slot", 1, kMaxBladeSlots, 0, true));
     for (const Blade& other : chassis->blades) {
-        if (other.slot == b.slot) Fail(node, "blade slot declared twice");
+        if (other.slot == b.slot)
+            Fail(node, "blade slot declared twice");
     }
     b.manufacturer = static_cast<uint8_t>(Number(node, "manufacturer", 0, 255, 0));
     b.productId = static_cast<uint16_t>(Number(node, "productId", 0, 0xFFFF, 0, true));
@@ -308,7 +364,8 @@ void Parser::ParseProcessor(const pugi::xml_node& node, Chassis* chassis) {
     ManagementProcessor p;
     p.device = static_cast<uint8_t>(Number(node, "device", 1, 8, 0, true));
     for (const ManagementProcessor& other : chassis->processors) {
-        if (other.device == p.device) Fail(node, "management processor declared twice");
+        if (other.device == p.device)
+            Fail(node, "management processor declared twice");
     }
     p.deviceId = static_cast<uint8_t>(Number(node, "deviceId", 0, 255, 0));
     p.deviceRevision = static_cast<uint8_t>(Number(node, "deviceRevision", 0, 15, 0));
@@ -332,11 +389,13 @@ void Parser::ParseComponent(const pugi::xml_node& node, Chassis* chassis) {
                        std::to_string(chassis->productId));
     }
     for (const Component& other : chassis->components) {
-        if (other.device == c.device) Fail(node, "component device declared twice");
+        if (other.device == c.device)
+            Fail(node, "component device declared twice");
     }
     c.i2cAddress = static_cast<uint8_t>(i2c);
     c.eepromSize = static_cast<size_t>(Number(node, "eepromSize", 64, 2048, kDefaultEepromSize));
-    if (c.eepromSize % 8 != 0) Fail(node, "eepromSize must be a multiple of 8");
+    if (c.eepromSize % 8 != 0)
+        Fail(node, "eepromSize must be a multiple of 8");
     const struct {
         const char* name;
         AreaKind kind;
@@ -346,8 +405,10 @@ void Parser::ParseComponent(const pugi::xml_node& node, Chassis* chassis) {
                  {"productArea", AreaKind::Product, &c.productArea}};
     for (const auto& a : areas) {
         const pugi::xml_node area = node.child(a.name);
-        if (!area) continue;
-        if (area.next_sibling(a.name)) Fail(area.next_sibling(a.name), "declared twice");
+        if (!area)
+            continue;
+        if (area.next_sibling(a.name))
+            Fail(area.next_sibling(a.name), "declared twice");
         ParseArea(area, a.kind, a.spec);
     }
     chassis->components.push_back(std::move(c));
@@ -362,7 +423,8 @@ void Parser::ParseArea(const pugi::xml_node& node, AreaKind kind, AreaSpec* spec
         if (!ParseHexBytes(node.attribute("raw").value(), &spec->rawBytes, &error)) {
             Fail(node, "attribute 'raw': " + error);
         }
-        if (spec->rawBytes.empty()) Fail(node, "attribute 'raw' holds no bytes");
+        if (spec->rawBytes.empty())
+            Fail(node, "attribute 'raw' holds no bytes");
         spec->raw = true;
         return;
     }
@@ -382,15 +444,16 @@ void Parser::ParseArea(const pugi::xml_node& node, AreaKind kind, AreaSpec* spec
         names = {"manufacturer", "productName", "serialNumber", "partNumber", "fruFileId"};
     } else {
         CheckAttributes(node, {"language"});
-        CheckChildren(node, {"manufacturer", "productName", "partNumber", "version",
-                             "serialNumber", "assetTag", "fruFileId", "custom"});
+        CheckChildren(node, {"manufacturer", "productName", "partNumber", "version", "serialNumber",
+                             "assetTag", "fruFileId", "custom"});
         spec->typeOrLanguage = static_cast<uint8_t>(Number(node, "language", 0, 255, 0));
         names = {"manufacturer", "productName", "partNumber", "version",
                  "serialNumber", "assetTag",    "fruFileId"};
     }
     for (const char* name : names) {
         const pugi::xml_node field = node.child(name);
-        if (field && field.next_sibling(name)) Fail(field.next_sibling(name), "declared twice");
+        if (field && field.next_sibling(name))
+            Fail(field.next_sibling(name), "declared twice");
         spec->fields.push_back(field ? ParseField(field, false) : std::vector<uint8_t>{0xC0});
     }
     for (const pugi::xml_node& field : node.children("custom")) {
@@ -405,7 +468,8 @@ std::vector<uint8_t> Parser::ParseField(const pugi::xml_node& node, bool custom)
         CheckAttributes(node, {"encoding"});
     }
     for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_element) Fail(child, "a field holds text only");
+        if (child.type() == pugi::node_element)
+            Fail(child, "a field holds text only");
     }
     FieldEncoding encoding = FieldEncoding::Text;
     const std::string encodingName = Text(node, "encoding", false);
@@ -417,16 +481,18 @@ std::vector<uint8_t> Parser::ParseField(const pugi::xml_node& node, bool custom)
         data.push_back(static_cast<uint8_t>(Number(node, "tag", 0, 255, 0)));
     }
     std::string error;
-    if (!EncodeFieldData(encoding, node.child_value(), &data, &error)) Fail(node, error);
+    if (!EncodeFieldData(encoding, node.child_value(), &data, &error))
+        Fail(node, error);
     if (data.size() > kMaxFieldData) {
-        Fail(node, "the field holds " + std::to_string(data.size()) +
-                       " bytes, a FRU field at most 63");
+        Fail(node,
+             "the field holds " + std::to_string(data.size()) + " bytes, a FRU field at most 63");
     }
     std::vector<uint8_t> field;
     field.push_back(static_cast<uint8_t>(static_cast<uint8_t>(encoding) << 6 | data.size()));
     field.insert(field.end(), data.begin(), data.end());
     // 0xC1 is the end-of-fields marker, so an 8-bit field cannot hold exactly one byte.
-    if (field[0] == kEndOfFields) Fail(node, "an 8-bit field of one byte reads as the end marker");
+    if (field[0] == kEndOfFields)
+        Fail(node, "an 8-bit field of one byte reads as the end marker");
     return field;
 }
 
@@ -440,7 +506,8 @@ void Parser::ParseFault(const pugi::xml_node& node) {
     } else if (type == "operation") {
         f.type = FaultType::Operation;
         f.operation = Text(node, "operation", true);
-        if (!IsOperationName(f.operation)) Fail(node, "'" + f.operation + "' is no operation");
+        if (!IsOperationName(f.operation))
+            Fail(node, "'" + f.operation + "' is no operation");
     } else if (type == "unreadableArea") {
         f.type = FaultType::UnreadableArea;
     } else if (type == "badChecksum") {
@@ -469,29 +536,34 @@ void Parser::ParseFault(const pugi::xml_node& node) {
         } else {
             Fail(node, "area must be chassis, board or product");
         }
-        if (f.chassis < 0 || f.device < 0) Fail(node, "this fault needs chassis and device");
+        if (f.chassis < 0 || f.device < 0)
+            Fail(node, "this fault needs chassis and device");
     }
     model_->faults.push_back(f);
 }
 
 void Parser::ApplyFaultsAndBuild(const pugi::xml_node& root) {
     for (const Fault& f : model_->faults) {
-        if (f.type != FaultType::BadChecksum) continue;
+        if (f.type != FaultType::BadChecksum)
+            continue;
         Chassis* c = model_->FindChassis(static_cast<uint16_t>(f.chassis));
-        if (c == nullptr) throw ModelError{root.offset_debug(), "badChecksum fault: no chassis"};
+        if (c == nullptr)
+            throw ModelError{root.offset_debug(), "badChecksum fault: no chassis"};
         bool applied = false;
         for (Component& comp : c->components) {
-            if (comp.device != f.device) continue;
+            if (comp.device != f.device)
+                continue;
             AreaSpec& spec = f.area == AreaKind::Chassis ? comp.chassisArea
                              : f.area == AreaKind::Board ? comp.boardArea
                                                          : comp.productArea;
             spec.badChecksum = applied = spec.present;
         }
-        if (!applied) throw ModelError{root.offset_debug(), "badChecksum fault: no such area"};
+        if (!applied)
+            throw ModelError{root.offset_debug(), "badChecksum fault: no such area"};
     }
     for (const pugi::xml_node& cnode : root.children("chassis")) {
-        Chassis* c = model_->FindChassis(
-            static_cast<uint16_t>(Number(cnode, "icmb", 1, 0xFFFF, 0, true)));
+        Chassis* c =
+            model_->FindChassis(static_cast<uint16_t>(Number(cnode, "icmb", 1, 0xFFFF, 0, true)));
         pugi::xml_node comp = cnode.child("component");
         for (Component& component : c->components) {
             std::string error;
@@ -505,7 +577,8 @@ void Parser::ApplyFaultsAndBuild(const pugi::xml_node& root) {
 }
 
 size_t LineOf(const std::string& text, ptrdiff_t offset) {
-    if (offset < 0) return 1;
+    if (offset < 0)
+        return 1;
     const size_t end = std::min(text.size(), static_cast<size_t>(offset));
     return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + end, '\n'));
 }

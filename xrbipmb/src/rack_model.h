@@ -32,9 +32,9 @@ struct PowerSupply {
     uint8_t ctrlReg = 0;
     uint32_t outCur = 0, maxOutCur = 0, minOutCur = 0;  // 24-bit values
     uint16_t lineVolts = 0;
-    uint8_t inTemp[3] = {0, 0, 0};   // current, threshold, fail
+    uint8_t inTemp[3] = {0, 0, 0};  // current, threshold, fail
     uint8_t outTemp[3] = {0, 0, 0};
-    uint8_t status = 0;              // bit 0 PSON, 1 ACOK, 2 Fail
+    uint8_t status = 0;  // bit 0 PSON, 1 ACOK, 2 Fail
     uint8_t fwMajor = 0, fwMinor = 0;
 };
 
@@ -91,12 +91,12 @@ struct Chassis {
 };
 
 enum class FaultType {
-    StartFailure,         // start_dispatch_client refuses to start
-    Operation,            // one operation fails (optionally for a chassis/device/instance)
-    UnreadableArea,       // an FRU area of one component cannot be read
-    BadChecksum,          // an FRU area is built with a wrong checksum (applied at parse)
+    StartFailure,           // start_dispatch_client refuses to start
+    Operation,              // one operation fails (optionally for a chassis/device/instance)
+    UnreadableArea,         // an FRU area of one component cannot be read
+    BadChecksum,            // an FRU area is built with a wrong checksum (applied at parse)
     NoManagementProcessor,  // Get Device ID to a management processor goes unanswered
-    BusDies,              // the dispatch client stops itself after N transactions
+    BusDies,                // the dispatch client stops itself after N transactions
 };
 
 struct Fault {

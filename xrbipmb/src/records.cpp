@@ -53,7 +53,8 @@ bool WriteRackRecord(const RackModel& model, void* out, size_t capacity) {
     w.Put8(8, 1);
     size_t own = 0;
     for (size_t i = 0; i < model.chassis.size(); ++i) {
-        if (model.chassis[i].icmbAddress == model.serverChassis) own = i;
+        if (model.chassis[i].icmbAddress == model.serverChassis)
+            own = i;
     }
     w.Put8(9, static_cast<uint32_t>(own));
     w.Put32(12, static_cast<uint32_t>(model.chassis.size()));
@@ -83,8 +84,8 @@ bool WriteRackRecord(const RackModel& model, void* out, size_t capacity) {
     return w.ok() && capacity >= kRackRecordSize;
 }
 
-bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name,
-                     void* out, size_t capacity) {
+bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name, void* out,
+                     size_t capacity) {
     ByteWriter w(out, capacity);
     const size_t length = std::min(name.size(), kMaxNameCharacters);
     w.Put8(0, 0x53);
@@ -147,7 +148,9 @@ bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t
     return w.ok();
 }
 
-size_t ChassisPayload(const Chassis& c) { return 4 + 5 * c.bladeSlots; }
+size_t ChassisPayload(const Chassis& c) {
+    return 4 + 5 * c.bladeSlots;
+}
 
 bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
@@ -157,7 +160,8 @@ bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size
         const size_t e = 16 + (slot - 1) * 5;
         w.Put8(e + 1, static_cast<uint32_t>(slot));
         for (const Blade& b : c.blades) {
-            if (b.slot != slot) continue;
+            if (b.slot != slot)
+                continue;
             w.Put8(e + 0, b.manufacturer);
             w.Put8(e + 2, 1);
             w.Put16(e + 3, b.productId);

@@ -25,8 +25,8 @@ constexpr size_t kSramInfoSize = 112;
 constexpr size_t kIpmbResponseHeader = 6;
 
 bool WriteRackRecord(const RackModel& model, void* out, size_t capacity);
-bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name,
-                     void* out, size_t capacity);
+bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name, void* out,
+                     size_t capacity);
 // Payload sizes (bytes after the 12-byte header).
 constexpr size_t kVornaPayload = 8, kPimboPayload = 6, kQuonPayload = 21, kSwitchPayload = 3;
 bool WriteVornaRecord(const RecordHeader& h, const VornaHealth& v, void* out, size_t capacity);

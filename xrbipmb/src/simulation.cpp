@@ -34,7 +34,8 @@ std::string RouteText(int hops, const uint16_t* path) {
 
 // Device number of a bus address, or -1 when it names no device.
 int DeviceOfAddress(uint16_t address) {
-    if (address < kFirstDeviceAddress || address % 2 != 0) return -1;
+    if (address < kFirstDeviceAddress || address % 2 != 0)
+        return -1;
     const int device = (address - 0xAE) / 2;
     return device <= 0xFF ? device : -1;
 }
@@ -69,7 +70,8 @@ Simulation::Simulation(RackModel model, EepromStore store)
 }
 
 bool Simulation::Resolve(Transaction& t, int hops, const uint16_t* path, Target* target) {
-    if (path == nullptr) return false;
+    if (path == nullptr)
+        return false;
     t.route = RouteText(hops, path);
     if (hops == 1) {
         target->chassis = model_.FindChassis(model_.serverChassis);
@@ -93,10 +95,14 @@ bool Simulation::ResolveController(Transaction& t, int hops, const _RackAddress*
 bool Simulation::Faulted(const Transaction& t, const Chassis* chassis, int device,
                          int instance) const {
     for (const Fault& f : model_.faults) {
-        if (f.type != FaultType::Operation || f.operation != t.operation) continue;
-        if (f.chassis >= 0 && (chassis == nullptr || chassis->icmbAddress != f.chassis)) continue;
-        if (f.device >= 0 && device != f.device) continue;
-        if (f.instance >= 0 && instance != f.instance) continue;
+        if (f.type != FaultType::Operation || f.operation != t.operation)
+            continue;
+        if (f.chassis >= 0 && (chassis == nullptr || chassis->icmbAddress != f.chassis))
+            continue;
+        if (f.device >= 0 && device != f.device)
+            continue;
+        if (f.instance >= 0 && instance != f.instance)
+            continue;
         return true;
     }
     return false;
@@ -124,7 +130,8 @@ Component* Simulation::DeviceComponent(Transaction& t, const Target& target) {
 
 Component* Simulation::I2cComponent(Transaction& t, const Target& target, uint8_t i2c) {
     // FRU areas are served by the chassis controller (or the chassis bus itself).
-    if (target.address != kControllerAddress && target.address != 0) return nullptr;
+    if (target.address != kControllerAddress && target.address != 0)
+        return nullptr;
     const int device = DeviceAtI2c(target.chassis->productId, i2c);
     for (Component& c : target.chassis->components) {
         if (static_cast<int>(c.device) == device) {
@@ -134,17 +141,18 @@ Component* Simulation::I2cComponent(Transaction& t, const Target& target, uint8_
     return nullptr;
 }
 
-bool Simulation::Commit(const Chassis& chassis, Component& component,
-                        std::vector<uint8_t> image) {
+bool Simulation::Commit(const Chassis& chassis, Component& component, std::vector<uint8_t> image) {
     // Saved first: a write that cannot be made durable fails and changes nothing.
-    if (!store_.Save(model_.name, chassis.icmbAddress, component.device, image)) return false;
+    if (!store_.Save(model_.name, chassis.icmbAddress, component.device, image))
+        return false;
     component.image = std::move(image);
     return true;
 }
 
 void Simulation::Summarize(const Component& component, AreaKind kind, uint8_t* summary) const {
     AreaLocation where;
-    if (summary == nullptr || !LocateInfoArea(component.image, kind, &where)) return;
+    if (summary == nullptr || !LocateInfoArea(component.image, kind, &where))
+        return;
     summary[0] = static_cast<uint8_t>(where.offset / 8);
     summary[1] = static_cast<uint8_t>(where.length / 8);
     summary[2] = component.image[where.offset + where.length - 1];
@@ -174,9 +182,11 @@ int Simulation::GetData(Transaction& t, int kind, uint16_t chassis, int selector
     std::snprintf(route, sizeof(route), "kind 0x%02x chassis 0x%04x sel %d", kind, chassis,
                   selector);
     t.route = route;
-    if (out == nullptr || count < 1) return kFail;
+    if (out == nullptr || count < 1)
+        return kFail;
     if (kind == XRBIPMB_KIND_RACK) {
-        if (Faulted(t, nullptr, -1, -1)) return kFail;
+        if (Faulted(t, nullptr, -1, -1))
+            return kFail;
         t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
         return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
     }
@@ -186,8 +196,10 @@ int Simulation::GetData(Transaction& t, int kind, uint16_t chassis, int selector
         return kFail;
     }
     const std::string* name = nullptr;
-    if (selector == XRBIPMB_SRAM_RACK_NAME) name = &model_.name;
-    if (selector == XRBIPMB_SRAM_CHASSIS_NAME && !c->name.empty()) name = &c->name;
+    if (selector == XRBIPMB_SRAM_RACK_NAME)
+        name = &model_.name;
+    if (selector == XRBIPMB_SRAM_CHASSIS_NAME && !c->name.empty())
+        name = &c->name;
     if (name == nullptr) {
         t.meter.Unanswered(4);
         return kFail;
@@ -198,20 +210,21 @@ int Simulation::GetData(Transaction& t, int kind, uint16_t chassis, int selector
                : kFail;
 }
 
-int Simulation::GetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t device,
-                          int code, void* buffer) {
+int Simulation::GetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t device, int code,
+                          void* buffer) {
     char route[48];
     std::snprintf(route, sizeof(route), "%c%d chassis 0x%04x device %u", letter, code, chassis,
                   device);
     t.route = route;
     AreaKind kind;
     Chassis* c = model_.FindChassis(chassis);
-    if (buffer == nullptr || c == nullptr || !AreaOfLetter(letter, code, &kind)) return kFail;
+    if (buffer == nullptr || c == nullptr || !AreaOfLetter(letter, code, &kind))
+        return kFail;
     auto comp = std::find_if(c->components.begin(), c->components.end(),
                              [&](const Component& x) { return x.device == device; });
     AreaLocation where;
-    if (comp == c->components.end() || Faulted(t, c, device, -1) ||
-        Unreadable(*c, device, kind) || !LocateInfoArea(comp->image, kind, &where)) {
+    if (comp == c->components.end() || Faulted(t, c, device, -1) || Unreadable(*c, device, kind) ||
+        !LocateInfoArea(comp->image, kind, &where)) {
         t.meter.Unanswered(4);
         return kFail;
     }
@@ -237,8 +250,8 @@ int Simulation::GetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t
     return 0;
 }
 
-int Simulation::SetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t device,
-                          int code, const uint8_t* data) {
+int Simulation::SetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t device, int code,
+                          const uint8_t* data) {
     char route[48];
     std::snprintf(route, sizeof(route), "%c%d chassis 0x%04x device %u", letter, code, chassis,
                   device);
@@ -257,13 +270,15 @@ int Simulation::SetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t
     }
     const std::vector<uint8_t> area(data, data + data[1] * size_t{8});
     std::vector<uint8_t> image = comp->image;
-    if (!ReplaceInfoArea(&image, kind, area)) return kFail;
+    if (!ReplaceInfoArea(&image, kind, area))
+        return kFail;
     t.meter.Exchange(4 + area.size(), 0);
     return Commit(*c, *comp, std::move(image)) ? 0 : kFail;
 }
 
 int Simulation::WhoAmI(Transaction& t, uint16_t* chassis, uint8_t* slot) {
-    if (chassis == nullptr || slot == nullptr || Faulted(t, nullptr, -1, -1)) return kFail;
+    if (chassis == nullptr || slot == nullptr || Faulted(t, nullptr, -1, -1))
+        return kFail;
     t.meter.Exchange(0, 3);
     *chassis = model_.serverChassis;
     *slot = model_.serverSlot;
@@ -316,14 +331,15 @@ int Simulation::RawRequest(Transaction& t, void* response, uint16_t hops,
                                      XRBIPMB_RECORD_BUFFER_SIZE);
     }
     t.meter.Exchange(requestBytes, 0);
-    return WriteCompletionResponse(responder, netFn, command, kCompletionInvalidCommand,
-                                   response, XRBIPMB_RECORD_BUFFER_SIZE);
+    return WriteCompletionResponse(responder, netFn, command, kCompletionInvalidCommand, response,
+                                   XRBIPMB_RECORD_BUFFER_SIZE);
 }
 
-int Simulation::SwitchHealth(Transaction& t, void* out, uint16_t hops,
-                             const _RackAddress* address, uint8_t instance) {
+int Simulation::SwitchHealth(Transaction& t, void* out, uint16_t hops, const _RackAddress* address,
+                             uint8_t instance) {
     Target target;
-    if (out == nullptr || !ResolveController(t, hops, address, &target)) return kFail;
+    if (out == nullptr || !ResolveController(t, hops, address, &target))
+        return kFail;
     const Chassis& c = *target.chassis;
     if (instance < 1 || instance > kSwitchPositions || !c.switches[instance - 1].present ||
         Faulted(t, &c, -1, instance)) {
@@ -332,15 +348,15 @@ int Simulation::SwitchHealth(Transaction& t, void* out, uint16_t hops,
     }
     t.meter.Exchange(2, kSwitchPayload);
     const RecordHeader h{{'S', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
-    return WriteSwitchRecord(h, c.switches[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE)
-               ? 0
-               : kFail;
+    return WriteSwitchRecord(h, c.switches[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
+                                                                                           : kFail;
 }
 
 int Simulation::QuonHealth(Transaction& t, void* out, uint16_t hops, const _RackAddress* address,
                            uint8_t instance) {
     Target target;
-    if (out == nullptr || !ResolveController(t, hops, address, &target)) return kFail;
+    if (out == nullptr || !ResolveController(t, hops, address, &target))
+        return kFail;
     const Chassis& c = *target.chassis;
     const bool hasSupplies =
         c.IsPowerEnclosure() || std::any_of(std::begin(c.supplies), std::end(c.supplies),
@@ -353,15 +369,14 @@ int Simulation::QuonHealth(Transaction& t, void* out, uint16_t hops, const _Rack
     // An empty position answers with control register 0.
     t.meter.Exchange(2, kQuonPayload);
     const RecordHeader h{{'Q', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
-    return WriteQuonRecord(h, c.supplies[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE)
-               ? 0
-               : kFail;
+    return WriteQuonRecord(h, c.supplies[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
+                                                                                         : kFail;
 }
 
-int Simulation::PimboHealth(Transaction& t, void* out, uint16_t hops,
-                            const _RackAddress* address) {
+int Simulation::PimboHealth(Transaction& t, void* out, uint16_t hops, const _RackAddress* address) {
     Target target;
-    if (out == nullptr || !ResolveController(t, hops, address, &target)) return kFail;
+    if (out == nullptr || !ResolveController(t, hops, address, &target))
+        return kFail;
     const Chassis& c = *target.chassis;
     if (!c.hasPimbo || Faulted(t, &c, -1, -1)) {
         t.meter.Unanswered(1);
@@ -372,10 +387,10 @@ int Simulation::PimboHealth(Transaction& t, void* out, uint16_t hops,
     return WritePimboRecord(h, c.pimbo, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
 }
 
-int Simulation::VornaHealth(Transaction& t, void* out, uint16_t hops,
-                            const _RackAddress* address) {
+int Simulation::VornaHealth(Transaction& t, void* out, uint16_t hops, const _RackAddress* address) {
     Target target;
-    if (out == nullptr || !ResolveController(t, hops, address, &target)) return kFail;
+    if (out == nullptr || !ResolveController(t, hops, address, &target))
+        return kFail;
     const Chassis& c = *target.chassis;
     if (!c.hasVorna || Faulted(t, &c, -1, -1)) {
         t.meter.Unanswered(1);
@@ -389,7 +404,8 @@ int Simulation::VornaHealth(Transaction& t, void* out, uint16_t hops,
 int Simulation::ChassisRecord(Transaction& t, void* out, uint16_t hops,
                               const _RackAddress* address) {
     Target target;
-    if (out == nullptr || !ResolveController(t, hops, address, &target)) return kFail;
+    if (out == nullptr || !ResolveController(t, hops, address, &target))
+        return kFail;
     const Chassis& c = *target.chassis;
     if (Faulted(t, &c, -1, -1)) {
         t.meter.Unanswered(1);
@@ -401,7 +417,8 @@ int Simulation::ChassisRecord(Transaction& t, void* out, uint16_t hops,
 }
 
 int Simulation::RackRecord(Transaction& t, void* out) {
-    if (out == nullptr || Faulted(t, nullptr, -1, -1)) return kFail;
+    if (out == nullptr || Faulted(t, nullptr, -1, -1))
+        return kFail;
     t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
     return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
 }
@@ -411,27 +428,31 @@ int Simulation::IsServerEnclosure(Transaction& t, uint16_t chassis) {
     std::snprintf(route, sizeof(route), "chassis 0x%04x", chassis);
     t.route = route;
     const Chassis* c = model_.FindChassis(chassis);
-    if (c == nullptr || Faulted(t, c, -1, -1)) return kFail;
+    if (c == nullptr || Faulted(t, c, -1, -1))
+        return kFail;
     return c->IsBladeEnclosure() ? 1 : 0;
 }
 
 int Simulation::FruType(Transaction& t, uint16_t hops, const uint16_t* path, int* type,
                         uint8_t* size) {
     Target target;
-    if (!Resolve(t, hops, path, &target)) return kFail;
+    if (!Resolve(t, hops, path, &target))
+        return kFail;
     const Component* comp = DeviceComponent(t, target);
     if (comp == nullptr) {
         t.meter.Unanswered(1);
         return kFail;
     }
     t.meter.Exchange(1, 3);
-    if (type != nullptr) *type = 1;
-    if (size != nullptr) *size = static_cast<uint8_t>((comp->eepromSize + 255) / 256);
+    if (type != nullptr)
+        *type = 1;
+    if (size != nullptr)
+        *size = static_cast<uint8_t>((comp->eepromSize + 255) / 256);
     return 0;
 }
 
-int Simulation::ReadFru(Transaction& t, uint16_t hops, const uint16_t* path, int offset,
-                        int unit, int count, uint8_t* buffer) {
+int Simulation::ReadFru(Transaction& t, uint16_t hops, const uint16_t* path, int offset, int unit,
+                        int count, uint8_t* buffer) {
     Target target;
     if (buffer == nullptr || (unit != 1 && unit != 8) || offset < 0 || count < 1 ||
         !Resolve(t, hops, path, &target)) {
@@ -444,14 +465,15 @@ int Simulation::ReadFru(Transaction& t, uint16_t hops, const uint16_t* path, int
     }
     const size_t begin = static_cast<size_t>(offset);
     const size_t length = static_cast<size_t>(count);
-    if (begin > comp->image.size() || length > comp->image.size() - begin) return kFail;
+    if (begin > comp->image.size() || length > comp->image.size() - begin)
+        return kFail;
     std::memcpy(buffer, comp->image.data() + begin, length);
     t.meter.Exchange(4, length);
     return count;
 }
 
-int Simulation::WriteFru(Transaction& t, uint16_t hops, const uint16_t* path, int offset,
-                         int unit, int count, const uint8_t* data) {
+int Simulation::WriteFru(Transaction& t, uint16_t hops, const uint16_t* path, int offset, int unit,
+                         int count, const uint8_t* data) {
     Target target;
     if (data == nullptr || (unit != 1 && unit != 8) || offset < 0 || count < 1 ||
         !Resolve(t, hops, path, &target)) {
@@ -464,15 +486,16 @@ int Simulation::WriteFru(Transaction& t, uint16_t hops, const uint16_t* path, in
     }
     const size_t begin = static_cast<size_t>(offset);
     const size_t length = static_cast<size_t>(count);
-    if (begin > comp->image.size() || length > comp->image.size() - begin) return kFail;
+    if (begin > comp->image.size() || length > comp->image.size() - begin)
+        return kFail;
     std::vector<uint8_t> image = comp->image;
     std::memcpy(image.data() + begin, data, length);
     t.meter.Exchange(3 + length, 0);
     return Commit(*target.chassis, *comp, std::move(image)) ? count : kFail;
 }
 
-int Simulation::ReadSram(Transaction& t, int hops, const uint16_t* path, uint16_t offset,
-                         int count, uint8_t* data) {
+int Simulation::ReadSram(Transaction& t, int hops, const uint16_t* path, uint16_t offset, int count,
+                         uint8_t* data) {
     Target target;
     if (data == nullptr || count < 1 || !Resolve(t, hops, path, &target) ||
         target.address != kControllerAddress || Faulted(t, target.chassis, -1, -1) ||
@@ -505,7 +528,8 @@ int Simulation::GetArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
                         int selector, uint8_t* summary, uint8_t* bytes) {
     Target target;
     AreaKind kind;
-    if (!AreaOfSelector(area, selector, &kind) || !Resolve(t, hops, path, &target)) return kFail;
+    if (!AreaOfSelector(area, selector, &kind) || !Resolve(t, hops, path, &target))
+        return kFail;
     const Component* comp = I2cComponent(t, target, i2c);
     AreaLocation where;
     if (comp == nullptr || Unreadable(*target.chassis, comp->device, kind) ||
@@ -523,8 +547,7 @@ int Simulation::GetArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
 }
 
 int Simulation::ModArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area,
-                        int selector, uint8_t* summary, uint8_t fieldIndex,
-                        const uint8_t* field) {
+                        int selector, uint8_t* summary, uint8_t fieldIndex, const uint8_t* field) {
     Target target;
     AreaKind kind;
     if (field == nullptr || !AreaOfSelector(area, selector, &kind) ||
@@ -546,11 +569,13 @@ int Simulation::ModArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
     // Read the area, write back every byte from the area to the end of what moved.
     size_t changed = 0;
     for (size_t i = 0; i < image.size(); ++i) {
-        if (image[i] != comp->image[i]) changed = i + 1;
+        if (image[i] != comp->image[i])
+            changed = i + 1;
     }
     t.meter.Exchange(4, kCommonHeaderSize + old.length);
     t.meter.Exchange(4 + changed, 0);
-    if (!Commit(*target.chassis, *comp, std::move(image))) return kFail;
+    if (!Commit(*target.chassis, *comp, std::move(image)))
+        return kFail;
     Summarize(*comp, kind, summary);
     return 0;
 }
@@ -569,7 +594,8 @@ int Simulation::SetArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
         return kFail;
     }
     std::vector<uint8_t> image = comp->image;
-    if (!ReplaceInfoArea(&image, kind, std::vector<uint8_t>(data, data + length))) return kFail;
+    if (!ReplaceInfoArea(&image, kind, std::vector<uint8_t>(data, data + length)))
+        return kFail;
     t.meter.Exchange(4 + static_cast<size_t>(length), 0);
     return Commit(*target.chassis, *comp, std::move(image)) ? 0 : kFail;
 }

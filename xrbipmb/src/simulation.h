@@ -22,7 +22,7 @@ struct Transaction {
 };
 
 class Simulation {
-public:
+  public:
     // Takes the model; saved EEPROM images found in the store replace the model's.
     Simulation(RackModel model, EepromStore store);
 
@@ -55,22 +55,21 @@ public:
                  uint8_t* data);
     int WriteSram(Transaction& t, int hops, const uint16_t* path, uint16_t offset, int count,
                   const uint8_t* data);
-    int GetArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area,
-                int selector, uint8_t* summary, uint8_t* bytes);
-    int ModArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area,
-                int selector, uint8_t* summary, uint8_t fieldIndex, const uint8_t* field);
-    int SetArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area,
-                int selector, const uint8_t* data, int length);
+    int GetArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area, int selector,
+                uint8_t* summary, uint8_t* bytes);
+    int ModArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area, int selector,
+                uint8_t* summary, uint8_t fieldIndex, const uint8_t* field);
+    int SetArea(Transaction& t, int hops, const uint16_t* path, uint8_t i2c, int area, int selector,
+                const uint8_t* data, int length);
 
-private:
+  private:
     struct Target {
         Chassis* chassis = nullptr;
         uint16_t address = 0;
     };
 
     bool Resolve(Transaction& t, int hops, const uint16_t* path, Target* target);
-    bool ResolveController(Transaction& t, int hops, const _RackAddress* address,
-                           Target* target);
+    bool ResolveController(Transaction& t, int hops, const _RackAddress* address, Target* target);
     Component* DeviceComponent(Transaction& t, const Target& target);
     Component* I2cComponent(Transaction& t, const Target& target, uint8_t i2c);
     bool Faulted(const Transaction& t, const Chassis* chassis, int device, int instance) const;

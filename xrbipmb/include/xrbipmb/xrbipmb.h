@@ -57,11 +57,11 @@ extern "C" {
  * most 12 serial characters and a terminating NUL within bytes 16..28.
  */
 typedef struct chassis_entry {
-    uint16_t recordId;     /* 0 */
-    uint8_t reserved0[3];  /* 2: product family 'X', 'R', 'B' */
-    uint16_t productId;    /* 5: 2 and 7 blade enclosures, 3 power supply enclosure */
-    uint16_t icmbAddress;  /* 7: key of the chassis everywhere */
-    uint8_t reserved1[7];  /* 9: position in the rack (index), 0, slot count, 4 zeros */
+    uint16_t recordId;    /* 0 */
+    uint8_t reserved0[3]; /* 2: entry index, 1 for this server's chassis, 0 */
+    uint16_t productId;   /* 5: 2 and 7 blade enclosures, 3 power supply enclosure */
+    uint16_t icmbAddress; /* 7: key of the chassis everywhere */
+    uint8_t reserved1[7]; /* 9: components, blade slots, supplies, switches, 3 zeros */
     union {
         char serialNumber[16]; /* 16 */
         struct {
@@ -75,14 +75,14 @@ typedef struct chassis_entry {
 
 /* The rack record (ipmb_get_data kind 0x44, get_rack). */
 typedef struct rack {
-    uint8_t header[12];    /* 0: "XRBRACK" NUL, version 1, 3 zeros */
-    int32_t chassisCount;  /* 12: 0 to 12 */
+    uint8_t header[12];   /* 0: "XRBRACK" NUL, version 1, server chassis index, 0, 0 */
+    int32_t chassisCount; /* 12: 0 to 12 */
     chassis_entry chassis[XRBIPMB_MAX_CHASSIS]; /* 16 */
 } rack;
 
 /* A name record (ipmb_get_data kind 0x53). */
 typedef struct sram_info {
-    uint8_t header[12]; /* 0: kind, selector, chassis address (LE), name length, 7 zeros */
+    uint8_t header[12]; /* 0: 0x53, selector, chassis address (LE), name length, 7 zeros */
     char name[100];     /* 12: NUL-terminated, at most 99 characters */
 } sram_info;
 
@@ -200,16 +200,15 @@ XRBIPMB_EXPORT int ipmb_get_data(int kind, uint16_t chassisAddress, int selector
 XRBIPMB_EXPORT int ipmb_get_data_ex(char area, uint16_t chassisAddress, uint8_t device,
                                     int areaCode, void* buffer, int flags);
 /* Replaces that area with the area image at data (its length byte gives the size). */
-XRBIPMB_EXPORT int ipmb_set_data(char area, uint16_t chassisAddress, uint8_t device,
-                                 int areaCode, void* data);
+XRBIPMB_EXPORT int ipmb_set_data(char area, uint16_t chassisAddress, uint8_t device, int areaCode,
+                                 void* data);
 /* This server's chassis address and slot byte: ((slot >> 1) & 7) + 1 is the device
  * number of its management processor; bit 7 is set. */
 XRBIPMB_EXPORT int whoami(uint16_t* chassisAddress, uint8_t* slot);
 /* Raw IPMI request. Response buffer (4096 bytes): IPMB response header in bytes 0-5,
  * response data (completion code first) from byte 6; result = number of bytes. */
 XRBIPMB_EXPORT int ipmb_xx_trans(void* response, uint16_t hops, _RackAddress* address,
-                                 uint8_t netFn, uint8_t command, int requestLength,
-                                 void* request);
+                                 uint8_t netFn, uint8_t command, int requestLength, void* request);
 
 /* Health and chassis records, 4096-byte output, fields from byte 12. */
 XRBIPMB_EXPORT int get_switch_health(void* out, uint16_t hops, _RackAddress* address,
@@ -259,7 +258,8 @@ XRBIPMB_EXPORT int write_sram_data(int hops, uint16_t* path, uint8_t instance, u
  *   4 FRU file ID; chassis 0 part number, 1 serial number; product 0 manufacturer) by
  *   the field at `field` (type/length byte, then length & 0x3F bytes). The area is
  *   re-packed, kept a multiple of 8 bytes with a correct checksum; following areas move
- *   and the common header is updated. out1/out2 as for get_area (may be NULL).
+ *   and the common header is updated. out1 (may be NULL) receives the new 3-byte
+ *   summary; out2 is not written.
  * set_area: replaces the whole area by `length` bytes of `data` (a valid area image).
  */
 XRBIPMB_EXPORT int get_area(int hops, uint16_t* path, uint8_t i2c, int area, int selector,
@@ -279,8 +279,7 @@ typedef int (*xrb_ipmb_get_data_fn)(int, uint16_t, int, int, void*);
 typedef int (*xrb_ipmb_get_data_ex_fn)(char, uint16_t, uint8_t, int, void*, int);
 typedef int (*xrb_ipmb_set_data_fn)(char, uint16_t, uint8_t, int, void*);
 typedef int (*xrb_whoami_fn)(uint16_t*, uint8_t*);
-typedef int (*xrb_ipmb_xx_trans_fn)(void*, uint16_t, _RackAddress*, uint8_t, uint8_t, int,
-                                    void*);
+typedef int (*xrb_ipmb_xx_trans_fn)(void*, uint16_t, _RackAddress*, uint8_t, uint8_t, int, void*);
 typedef int (*xrb_get_switch_health_fn)(void*, uint16_t, _RackAddress*, uint8_t);
 typedef int (*xrb_print_switch_health_fn)(const void*);
 typedef int (*xrb_get_rack_fn)(void* out);
@@ -300,8 +299,7 @@ typedef int (*xrb_read_fru_data_fn)(uint16_t, uint16_t*, uint8_t, int, int, int,
 typedef int (*xrb_read_sram_data_fn)(int, uint16_t*, uint8_t, uint16_t, int, uint8_t*);
 typedef int (*xrb_write_sram_data_fn)(int, uint16_t*, uint8_t, uint16_t, int, uint8_t*);
 typedef int (*xrb_get_area_fn)(int, uint16_t*, uint8_t, int, int, void*, void*);
-typedef int (*xrb_mod_area_fn)(int, uint16_t*, uint8_t, int, int, void*, void*, uint8_t,
-                               uint8_t*);
+typedef int (*xrb_mod_area_fn)(int, uint16_t*, uint8_t, int, int, void*, void*, uint8_t, uint8_t*);
 typedef int (*xrb_set_area_fn)(int, uint16_t*, uint8_t, int, int, uint8_t*, int);
 typedef int (*xrb_set_cached_fru_fn)(int);
 

@@ -1,0 +1,157 @@
+#include "component_host.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+
+namespace racktest {
+namespace {
+
+using Callback = char* (*)(const char*);
+
+struct ComponentApi {
+    void (*Initialize)(const char*);
+    void (*Uninitialize)(const char*);
+    char* (*ExecuteXMLCommand)(const char*);
+    char* (*SetCallback)(Callback);
+    void (*FreeLastExecuteXMLCommandResult)();
+    void (*FreeLastSetCallbackResult)();
+    char* (*VorlanAllocReply)(const char*);
+};
+
+template <typename T>
+void Bind(void* library, const char* name, T& function) {
+    function = reinterpret_cast<T>(dlsym(library, name));
+    if (function == nullptr) throw std::runtime_error(std::string("missing symbol ") + name);
+}
+
+// Loaded once and kept: its static objects register classes and must not run twice.
+const ComponentApi& Api() {
+    static const ComponentApi api = [] {
+        const std::string path = std::string(VORLAN_BUILD_DIR) + "/lib/libvorlan.so";
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) throw std::runtime_error(dlerror());
+        ComponentApi a{};
+        Bind(library, "Initialize", a.Initialize);
+        Bind(library, "Uninitialize", a.Uninitialize);
+        Bind(library, "ExecuteXMLCommand", a.ExecuteXMLCommand);
+        Bind(library, "SetCallback", a.SetCallback);
+        Bind(library, "FreeLastExecuteXMLCommandResult", a.FreeLastExecuteXMLCommandResult);
+        Bind(library, "FreeLastSetCallbackResult", a.FreeLastSetCallbackResult);
+        Bind(library, "VorlanAllocReply", a.VorlanAllocReply);
+        return a;
+    }();
+    return api;
+}
+
+// What the callback answers and records. The component serialises its callback calls.
+struct Script {
+    std::mutex mutex;
+    std::deque<std::string> replies;
+    std::vector<ShownPrompt> prompts;
+    EventHook hook = nullptr;
+};
+
+Script& TheScript() {
+    static Script script;
+    return script;
+}
+
+char* HostCallback(const char* text) {
+    XmlObject document(text != nullptr ? text : "");
+    Script& script = TheScript();
+    EventHook hook = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(script.mutex);
+        if (document.GetTag() != xmldef::diagPrompt) {
+            hook = script.hook;
+        } else {
+            ShownPrompt shown{document.GetContent(), {}, document.GetAttributeValue(xmldef::type)};
+            for (const XmlObject* option : document.FindObjects(xmldef::option))
+                shown.options.push_back(option->GetAttributeValue(xmldef::caption));
+            script.prompts.push_back(shown);
+            std::string value;
+            if (!script.replies.empty()) {
+                value = script.replies.front();
+                script.replies.pop_front();
+            }
+            XmlObject reply;
+            reply.SetTag("diagPromptReply");
+            reply.SetAttribute(xmldef::value, value);
+            return Api().VorlanAllocReply(reply.GetXmlString().c_str());
+        }
+    }
+    if (hook != nullptr) hook(document);
+    return nullptr;
+}
+
+void SetOrUnset(const char* name, const std::string& value) {
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+}
+}  // namespace
+
+void UseRack(const std::string& modelPath, const std::string& eepromDir) {
+    setenv("XRBIPMB_LIBRARY", (std::string(VORLAN_BUILD_DIR) + "/lib/libxrbipmb.so").c_str(), 1);
+    SetOrUnset("XRBIPMB_RACK", modelPath);
+    SetOrUnset("XRBIPMB_EEPROM_DIR", eepromDir);
+}
+
+void SetEventHook(EventHook hook) {
+    std::lock_guard<std::mutex> lock(TheScript().mutex);
+    TheScript().hook = hook;
+}
+
+Session::Session(const std::string& stateFile) {
+    configuration = "<configuration component=\"libvorlan.so\"";
+    // Test paths are temporary folders: no character in them needs escaping.
+    if (!stateFile.empty()) configuration += " persistentFilename=\"" + stateFile + "\"";
+    configuration += "/>";
+    Api().Initialize(configuration.c_str());
+    Api().SetCallback(&HostCallback);
+    Api().FreeLastSetCallbackResult();
+}
+
+Session::~Session() { Api().Uninitialize(configuration.c_str()); }
+
+XmlObject Session::Execute(const std::string& command) {
+    const std::string answer = Api().ExecuteXMLCommand(command.c_str());
+    Api().FreeLastExecuteXMLCommandResult();
+    return XmlObject(answer);
+}
+
+XmlObject Session::Identify() {
+    XmlObject answer = Execute("<id/>");
+    for (const XmlObject* device : answer.FindMatchingObjects(xmldef::device))
+        if (device->GetAttributeValue(xmldef::name) == "rack0") return *device;
+    return XmlObject();
+}
+
+RunResult Session::Run(const std::string& test, const std::string& attributes,
+                       const std::vector<std::string>& replies) {
+    Script& script = TheScript();
+    {
+        std::lock_guard<std::mutex> lock(script.mutex);
+        script.replies.assign(replies.begin(), replies.end());
+        script.prompts.clear();
+    }
+    const XmlObject answer =
+        Execute("<runTest device=\"rack0\" test=\"" + test + "\" " + attributes + "/>");
+    RunResult result;
+    result.state = answer.GetAttributeValue(xmldef::currentState);
+    if (const XmlObject* error = answer.FindFirstMatch(xmldef::error)) {
+        result.message = error->GetAttributeValue(xmldef::errorCode);
+        result.detail = error->GetContent();
+    }
+    std::lock_guard<std::mutex> lock(script.mutex);
+    result.prompts = script.prompts;
+    return result;
+}
+
+}  // namespace racktest

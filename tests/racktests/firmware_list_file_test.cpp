@@ -1,0 +1,84 @@
+// The firmware list file: exclusions per chassis and the bounds of the exclusion table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "file_fixture.h"
+#include "racktests/firmware_list_file.h"
+#include "vex/vex.h"
+
+namespace {
+
+using FirmwareListFile = racktest::InWorkFolder;
+
+std::string Chassis(const std::string& number, const std::string& revisions) {
+    std::string text = "<CHASSIS value=\"" + number + "\">";
+    for (size_t start = 0; start < revisions.size();) {
+        size_t end = revisions.find(',', start);
+        if (end == std::string::npos) end = revisions.size();
+        text += "<EXCLUDE firmware=\"" + revisions.substr(start, end - start) + "\"/>";
+        start = end + 1;
+    }
+    return text + "</CHASSIS>";
+}
+
+std::string ReadError(const std::string& path) {
+    FirmwareExclusionTable table;
+    try {
+        ReadFirmwareListFile(path, table);
+    } catch (const VexError& error) {
+        return error.GetMessage();
+    }
+    return "";
+}
+
+TEST_F(FirmwareListFile, EveryRecordOfAChassisIsConsulted) {
+    FirmwareExclusionTable table;
+    ASSERT_TRUE(ReadFirmwareListFile(
+        Write("list.xml", "<FIRMWARE>" + Chassis("0", "2.1,3.0A") + Chassis("1", "2.08") +
+                              Chassis("0", "4.20") + "</FIRMWARE>"),
+        table));
+    EXPECT_TRUE(table.Excludes(0, 2, 0x10));
+    EXPECT_TRUE(table.Excludes(0, 3, 0x0A));
+    EXPECT_TRUE(table.Excludes(0, 4, 0x20));
+    EXPECT_FALSE(table.Excludes(0, 2, 0x08));
+    EXPECT_TRUE(table.Excludes(1, 2, 0x08));
+}
+
+TEST_F(FirmwareListFile, AFileThatDoesNotLoadMeansNoExclusions) {
+    FirmwareExclusionTable table;
+    EXPECT_FALSE(ReadFirmwareListFile("", table));
+    EXPECT_FALSE(ReadFirmwareListFile("absent.xml", table));
+    EXPECT_FALSE(ReadFirmwareListFile(Write("bad.xml", "<FIRMWARE>"), table));
+    EXPECT_FALSE(table.Excludes(0, 255, 255));
+}
+
+TEST_F(FirmwareListFile, RefusesWhatTheTableCannotHold) {
+    std::string twelve;
+    std::string twenty;
+    for (int i = 0; i < 12; ++i) twelve += Chassis(std::to_string(i % 12), "1.00");
+    for (int i = 0; i < 20; ++i) twenty += (twenty.empty() ? "" : ",") + std::to_string(i) + ".00";
+    EXPECT_EQ(ReadError(Write("12.xml", "<F>" + twelve + "</F>")), "");
+    EXPECT_EQ(ReadError(Write("20.xml", Chassis("3", twenty))), "");
+
+    const struct {
+        const char* name;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"13 records", "<F>" + twelve + Chassis("0", "") + "</F>",
+         "Firmware list file has more than 12 chassis records."},
+        {"21 revisions", Chassis("3", twenty + ",9.99"),
+         "Firmware list file has more than 20 revisions for chassis 3."},
+        {"chassis 12", Chassis("12", "1.00"), "Chassis number is invalid."},
+        {"no chassis number", "<CHASSIS><EXCLUDE firmware=\"1.0\"/></CHASSIS>",
+         "Chassis number is invalid."},
+        {"no revision", "<CHASSIS value=\"1\"><EXCLUDE/></CHASSIS>", "Firmware revision is invalid."},
+        {"revision text", Chassis("1", "v2.1"), "Firmware revision is invalid."},
+        {"256 characters", Chassis("1", "2." + std::string(254, '1')),
+         "Firmware revision text is longer than 255 characters."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadError(Write("case.xml", c.body)), c.message) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "racktests/no_faults_found_test.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "persist/stream_ops.h"
+#include "rack/rack_device.h"
+#include "rack/status_tables.h"
+#include "racktests/rack_test_support.h"
+#include "racktests/rackxml_tests.h"
+#include "vex/errors.h"
+#include "vex/strings.h"
+#include "vex/translate.h"
+
+namespace {
+ClassRegistrar<NoFaultsFoundTest> NoFaultsFoundTestClassRegistrar;
+
+constexpr int kMaxChassisParameter = 10;
+constexpr int kPowerSupplyEnclosure = 3;
+constexpr int kPowerSupplyPositions = 6;
+
+// Health record fields, counted from the record's start (XRBIPMB_RECORD_HEADER_SIZE bytes
+// into the reply buffer).
+constexpr int kQuonControlRegister = 0;
+constexpr int kQuonStatusBits = 18;
+constexpr int kPimboLoadMode = 3;
+constexpr int kPimboRedundancy = 4;  // 16 bits, little-endian
+
+const char kFailWord[] = "Fail";
+const char kUnknownPowerConsumption[] = "UnknownPowerConsumption";
+
+bool HasWord(const std::string& text, const char* word) {
+    for (const std::string& each : CRackIpmb::SplitStatusWords(text))
+        if (each == word) return true;
+    return false;
+}
+
+// The route to the chassis controller of `chassis`; the chassis this server sits in is
+// reached over its own bus (-1), not through the rack bus.
+int BuildChassisRoute(CRackIpmb& navigator, int chassis, _RackAddress* address) {
+    const bool local = navigator.fruCache[chassis].icmbAddress == navigator.myChassisAddress;
+    return navigator.RackNav_BuildTargetAddress(address, local ? -1 : chassis, -1);
+}
+
+CRackIpmb* NavigatorForQuery(RackDevice* device) {
+    return device != nullptr ? device->GetNavigator() : nullptr;
+}
+}  // namespace
+
+NoFaultsFoundTest::NoFaultsFoundTest() = default;
+
+NoFaultsFoundTest::NoFaultsFoundTest(Device* device) : Test(rackxml::noFaultsFoundTest, device) {
+    caption = Translate("No Faults Found Test");
+    description =
+        Translate("Verifies that no faults were detected on Blade enclosure or Power Supply.");
+    interactive = false;
+    requiresMedia = false;
+    requiresEquipment = true;
+    requiresWindow = false;
+    quick = false;
+    complete = true;
+    localOnly = false;
+    singleThread = true;
+    fieldtest = false;
+}
+
+NoFaultsFoundTest::NoFaultsFoundTest(const NoFaultsFoundTest& other)
+    : Test(other), chassisNumber(other.chassisNumber) {
+    DeclareParameters();
+}
+
+NoFaultsFoundTest::~NoFaultsFoundTest() = default;
+
+void NoFaultsFoundTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int version) {
+    Test::ReadAndWrite(stream, dir, version);
+    TransferObject(stream, dir, chassisNumber);
+}
+
+std::string NoFaultsFoundTest::GetXmlString() const {
+    return XmlObject(Test::GetXmlString()).GetXmlString();
+}
+
+void NoFaultsFoundTest::SetParameters() {
+    SetChassisNumberParameter(chassisNumber, kMaxChassisParameter);
+    AddParameter(&chassisNumber);
+}
+
+int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* fault) {
+    *fault = false;
+    CRackIpmb* navigator = NavigatorForQuery(device);
+    if (navigator == nullptr) return RACKNAV_RACK_CONFIG_MISSING;
+    if (!IsCachedChassis(chassis)) return RACKNAV_INVALID_CHASSIS_INDEX;
+    _RackAddress address{};
+    int result = BuildChassisRoute(*navigator, chassis, &address);
+    if (result != RACKNAV_SUCCESS) return result;
+
+    std::vector<char> reply(kRecordBufferSize);
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(reply.data()) +
+                            XRBIPMB_RECORD_HEADER_SIZE;
+    bool faulty = false;
+    for (int supply = 1; supply <= kPowerSupplyPositions; ++supply) {
+        address.instance = static_cast<uint16_t>(supply);
+        result = navigator->RackNav_GetInfo(getinfoQuonHealth, reply.data(), kRecordBufferSize,
+                                            &address);
+        if (result != RACKNAV_SUCCESS) continue;  // an unanswered position is skipped
+        const uint8_t status = record[kQuonStatusBits];
+        if (record[kQuonControlRegister] == 0 || status == 0) continue;
+        // Only the set bits are named; without "PSON" the text starts with a blank and yields
+        // no word, so a "Fail" bit counts only while the supply is switched on.
+        char text[kScratchTextSize] = {};
+        CRackIpmb::GenBitString(text, status, rackstatus::powerSupplyStatus, nullptr,
+                                rackstatus::kPowerSupplyBits, sizeof(text));
+        if (HasWord(text, kFailWord)) faulty = true;
+    }
+    *fault = faulty;
+    return result;
+}
+
+int NoFaultsFoundTest::GetPimboFaultsInfo(RackDevice* device, int chassis, bool* fault) {
+    *fault = false;
+    CRackIpmb* navigator = NavigatorForQuery(device);
+    if (navigator == nullptr) return RACKNAV_RACK_CONFIG_MISSING;
+    if (!IsCachedChassis(chassis)) return RACKNAV_INVALID_CHASSIS_INDEX;
+    _RackAddress address{};
+    int result = BuildChassisRoute(*navigator, chassis, &address);
+    if (result != RACKNAV_SUCCESS) return result;
+
+    std::vector<char> reply(kRecordBufferSize);
+    result = navigator->RackNav_GetInfo(getinfoPimboHealth, reply.data(), kRecordBufferSize,
+                                        &address);
+    if (result != RACKNAV_SUCCESS) return result;
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(reply.data()) +
+                            XRBIPMB_RECORD_HEADER_SIZE;
+    const int redundancy = record[kPimboRedundancy] | (record[kPimboRedundancy + 1] << 8);
+
+    char load[kScratchTextSize] = {};
+    CRackIpmb::GenBitString(load, record[kPimboLoadMode], rackstatus::loadSet,
+                            rackstatus::loadClear, rackstatus::kLoadBits, sizeof(load));
+    char redundancyText[kScratchTextSize] = {};
+    CRackIpmb::GenBitString(redundancyText, redundancy, rackstatus::redundancyFaults,
+                            rackstatus::redundancyGood, rackstatus::kRedundancyBits,
+                            sizeof(redundancyText));
+    *fault = HasWord(std::string(load) + " " + redundancyText, kUnknownPowerConsumption);
+    return RACKNAV_SUCCESS;
+}
+
+bool NoFaultsFoundTest::DoRun(const XmlObject& /*command*/) {
+    RackDevice& device = RackDeviceOf(*this);
+    const int chassis = chassisNumber.GetValue();
+    ThrowIfCanceled(*this);
+    CheckChassisNumber(chassis);
+    if (NavigatorOf(*this).fruCache[chassis].productId != kPowerSupplyEnclosure)
+        throw VexError(Translate("Chassis does not have a Blade enclosure or Power Supply."), "");
+
+    // The texts name the blade enclosure for the supplies' query and the power supply for
+    // the controller's; hosts match on them as they stand.
+    bool fault = false;
+    int result = GetQuonFaultsInfo(&device, chassis, &fault);
+    if (result != RACKNAV_SUCCESS)
+        throw VexError(Translate("Unable to access Blade Enclosure status bits."),
+                       strprintf("Received error code %X.", result));
+    if (fault) throw VexError(Translate("Faults detected on Blade Enclosure."), "");
+
+    result = GetPimboFaultsInfo(&device, chassis, &fault);
+    if (result != RACKNAV_SUCCESS)
+        throw VexError(Translate("Unable to access Power Supply status bits."),
+                       strprintf("Received error code %X.", result));
+    if (fault) throw VexError(Translate("Faults detected on Power Supply."), "");
+    return true;
+}
