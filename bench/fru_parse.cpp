@@ -48,6 +48,20 @@ void BM_ParseFruRev01(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFruRev01)->Arg(128)->Arg(512)->Arg(1024);
 
+// The decoding alone with its device and field elements: the work libfreeipmi does below.
+void BM_ParseFruRev01WithoutDump(benchmark::State& state) {
+    const Bytes image = ImageOfSize(static_cast<size_t>(state.range(0)));
+    KqFruParser parser;
+    parser.name = "FRUEEPROM0";
+    for (auto _ : state) {
+        XmlObject result =
+            parser.ParseFruRev01(image.data(), static_cast<uint32_t>(image.size()), false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseFruRev01WithoutDump)->Arg(128)->Arg(512)->Arg(1024);
+
 // Parse and serialise to XML text, as a tool gets it.
 void BM_ParseToXmlText(benchmark::State& state) {
     const Bytes image = ImageOfSize(static_cast<size_t>(state.range(0)));

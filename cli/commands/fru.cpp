@@ -25,7 +25,8 @@ constexpr size_t kReadLimit = 1025;
 
 bool ReadImage(const std::string& path, std::vector<unsigned char>& image) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     image.resize(kReadLimit);
     const size_t got = std::fread(image.data(), 1, image.size(), file);
     const bool failed = std::ferror(file) != 0;
@@ -49,15 +50,18 @@ void PrintProperties(const XmlObject& structure, bool dump) {
 void PrintImage(const std::string& path, const XmlObject& element) {
     const XmlObject* device = nullptr;
     for (const XmlObject& child : element.GetObjects()) {
-        if (child.GetTag() == xmldef::device) device = &child;
+        if (child.GetTag() == xmldef::device)
+            device = &child;
     }
-    std::printf("%s: %s\n", path.c_str(),
-                device != nullptr ? device->GetAttributeValue(xmldef::value).c_str()
-                                  : "no FRU data");
+    std::printf(
+        "%s: %s\n", path.c_str(),
+        device != nullptr ? device->GetAttributeValue(xmldef::value).c_str() : "no FRU data");
     for (const XmlObject& child : element.GetObjects()) {
-        if (child.GetTag() != xmldef::structure) continue;
+        if (child.GetTag() != xmldef::structure)
+            continue;
         const bool dump = child.GetAttributeValue(xmldef::name).rfind("RawFruData_", 0) == 0;
-        if (dump) std::printf("  %s\n", child.GetAttributeValue(xmldef::caption).c_str());
+        if (dump)
+            std::printf("  %s\n", child.GetAttributeValue(xmldef::caption).c_str());
         PrintProperties(child, dump);
     }
 }
@@ -72,10 +76,11 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         else
             files.push_back(arg);
     }
-    if (files.empty()) return UsageError(command, "no image file");
+    if (files.empty())
+        return UsageError(command, "no image file");
 
-    auto parse = reinterpret_cast<decltype(&VorlanParseFruImage)>(
-        session.Symbol("VorlanParseFruImage"));
+    auto parse =
+        reinterpret_cast<decltype(&VorlanParseFruImage)>(session.Symbol("VorlanParseFruImage"));
     auto release =
         reinterpret_cast<decltype(&VorlanFreeFruText)>(session.Symbol("VorlanFreeFruText"));
     if (parse == nullptr || release == nullptr) {
@@ -93,7 +98,7 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
             continue;
         }
         char* text = parse(image.data(), static_cast<unsigned>(image.size()), path.c_str(),
-                           withDump || xml ? 1 : 0);
+                           withDump ? 1 : 0);
         if (text == nullptr) {
             std::fprintf(stderr, "vexhost: %s: out of memory\n", path.c_str());
             status = kExitNotPassed;

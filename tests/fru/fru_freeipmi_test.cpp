@@ -27,6 +27,7 @@ const char* const kFieldNames[] = {"chassisPart",  "chassisSerial", "boardManufa
                                    "boardProduct", "boardSerial",   "boardPart",
                                    "boardFileId"};
 
+#if defined(VORLAN_HAVE_FREEIPMI)
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -54,7 +55,6 @@ Texts OurTexts(const Bytes& image) {
     return texts;
 }
 
-#if defined(VORLAN_HAVE_FREEIPMI)
 // One field through libfreeipmi's own text conversion; nothing when it refuses it.
 void PeerField(ipmi_fru_ctx_t ctx, const ipmi_fru_field_t& field, uint8_t language,
                const char* name, Texts& texts) {
@@ -110,7 +110,6 @@ Texts PeerTexts(const Bytes& image) {
     ipmi_fru_ctx_destroy(ctx);
     return texts;
 }
-#endif
 
 struct CrossCase {
     std::string name;
@@ -172,11 +171,10 @@ std::vector<CrossCase> GeneratedImages() {
         {"board texts of 63 characters",
          ChassisAndBoard(chassis, Concat({Text8(std::string(63, 'M')), Text8(std::string(63, 'N')),
                                           Text8("SN"), Text8("PN"), Text8("ID")}))});
-    cases.push_back(
-        {"multi-records",
-         ChassisAndBoard(chassis, board,
-                         Concat({MultiRecord(0x00, Bytes(24, 0), false),
-                                 MultiRecord(0xD0, Bytes{0x0B, 0, 0, 0x30, 0}, true)}))});
+    cases.push_back({"multi-records",
+                     ChassisAndBoard(chassis, board,
+                                     Concat({MultiRecord(0x00, Bytes(24, 0), false),
+                                             MultiRecord(0xD0, Bytes{0, 0, 0, 0x30, 0}, true)}))});
     cases.push_back({"card image", CardImage()});
     {
         Bytes image = ChassisAndBoard(chassis, board);
@@ -221,6 +219,8 @@ const KnownDifference* FindKnown(const std::string& caseName, const std::string&
             return &d;
     return nullptr;
 }
+
+#endif  // VORLAN_HAVE_FREEIPMI
 
 TEST(FruFreeIpmiCrossCheck, ChassisAndBoardTextsAgree) {
 #if !defined(VORLAN_HAVE_FREEIPMI)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,23 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A byte followed by a copy of [begin, end).
+template <typename Iterator>
+Bytes Prefixed(uint8_t first, Iterator begin, Iterator end) {
+    Bytes out(1 + static_cast<size_t>(std::distance(begin, end)));
+    out[0] = first;
+    std::copy(begin, end, out.begin() + 1);
+    return out;
+}
+
 // 8-bit text field (type 3).
 inline Bytes Text8(const std::string& text) {
-    Bytes out{static_cast<uint8_t>(0xC0 | text.size())};
-    out.insert(out.end(), text.begin(), text.end());
-    return out;
+    return Prefixed(static_cast<uint8_t>(0xC0 | text.size()), text.begin(), text.end());
 }
 
 // Binary field (type 0).
 inline Bytes Binary(const Bytes& data) {
-    Bytes out{static_cast<uint8_t>(data.size())};
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return Prefixed(static_cast<uint8_t>(data.size()), data.begin(), data.end());
 }
 
 // BCD plus field (type 1) of an even number of characters from "0123456789 -.".
@@ -67,15 +73,13 @@ inline Bytes SixBit(const std::string& text) {
         if (bit % 8 > 2)
             data[bit / 8 + 1] |= static_cast<uint8_t>(code >> (8 - bit % 8));
     }
-    Bytes out{static_cast<uint8_t>(0x80 | data.size())};
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return Prefixed(static_cast<uint8_t>(0x80 | data.size()), data.begin(), data.end());
 }
 
 // An area: version 1, length byte, `body`, padding to a multiple of 8, checksum.
 inline Bytes Area(const Bytes& body) {
-    Bytes out{1, 0};
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out = Prefixed(1, body.begin(), body.end());
+    out.insert(out.begin() + 1, 0);
     while ((out.size() + 1) % 8 != 0)
         out.push_back(0);
     out[1] = static_cast<uint8_t>((out.size() + 1) / 8);
@@ -119,7 +123,7 @@ inline Bytes MezzRecord(const std::vector<Port>& ports,
                         const std::vector<std::pair<uint8_t, std::string>>& clp, uint8_t bytesPerId,
                         const Bytes& identifiers) {
     Bytes data(48, 0);
-    data[0] = 0x0B;
+    data[0] = 0x00;  // manufacturer ID (reserved value)
     data[1] = 0x00;
     data[2] = 0x00;
     data[3] = 0x30;

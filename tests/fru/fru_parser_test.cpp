@@ -492,7 +492,7 @@ TEST(FruMezzRecord, ClpStrings) {
 }
 
 TEST(FruMezzRecord, ShortRecordReadsMissingBytesAsZero) {
-    MezzRun run = ParseMezz(Bytes{0x0B, 0, 0, 0x30, 0, 0x55, 0, 0x10, 0, 0, 0, 1, 1});
+    MezzRun run = ParseMezz(Bytes{0, 0, 0, 0x30, 0, 0x55, 0, 0x10, 0, 0, 0, 1, 1});
     const MezzInfo& mezz = run.parser->mezzanine;
     EXPECT_TRUE(mezz.seen);
     EXPECT_EQ(mezz.recordByte5, 0x55);

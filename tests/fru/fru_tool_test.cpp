@@ -20,8 +20,8 @@ TEST(FruTool, PlainCCaller) {
 TEST(FruTool, CardImageText) {
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    auto parse = reinterpret_cast<decltype(&VorlanParseFruImage)>(
-        dlsym(library, "VorlanParseFruImage"));
+    auto parse =
+        reinterpret_cast<decltype(&VorlanParseFruImage)>(dlsym(library, "VorlanParseFruImage"));
     auto release =
         reinterpret_cast<decltype(&VorlanFreeFruText)>(dlsym(library, "VorlanFreeFruText"));
     ASSERT_TRUE(parse && release);

@@ -94,8 +94,13 @@ TEST(RackIdentificationTest, ExampleRacksMatchTheirModels) {
         RunIsolated([&] {
             const std::string answer = Identify(model);
             ASSERT_EQ(DeviceCount(answer), 1u);
-            if (std::string(name) == "full.xml")
+            if (std::string(name) == "full.xml") {
                 racktest::CheckAgainstModel(answer, model);
+            } else {
+                // The server's management processor is silent (its chassis is dropped),
+                // one board area is unreadable, one supply's health query fails.
+                racktest::CheckAgainstModel(answer, model, {0x0010}, {"18:2", "supply:48:2"});
+            }
         });
     }
 }

@@ -78,7 +78,8 @@ void CheckChassis(const XmlObject& shown, const XmlObject& model, bool serverCha
     for (const XmlObject& part : model.GetObjects()) {
         if (part.GetTag() == "switch")
             ++switches;
-        if (part.GetTag() == "supply" && Number(part, "ctrlReg") != 0)
+        if (part.GetTag() == "supply" && Number(part, "ctrlReg") != 0 &&
+            !unreadable.count(strprintf("supply:%ld:%ld", icmb, Number(part, "position"))))
             ++supplies;
         if (part.GetTag() == "blade" && Number(part, "productId") != 0)
             ++blades;

@@ -10,6 +10,8 @@
 #include "rack/crack_ipmb.h"
 #include "rack/rack_device.h"
 #include "racktests/firmware_validation_test.h"
+#include "racktests/led_test.h"
+#include "racktests/no_faults_found_test.h"
 #include "racktests/serial_number_format_test.h"
 #include "racktests/verify_update_fru_test.h"
 #include "racktests/zone_settings_test.h"
@@ -24,7 +26,7 @@ struct Outcome {
 };
 
 class CachedRack : public racktest::InWorkFolder {
-protected:
+  protected:
     void SetUp() override {
         InWorkFolder::SetUp();
         device.rackNav = new CRackIpmb;
@@ -52,8 +54,8 @@ protected:
 
     // The test must already belong to the device.
     Outcome Run(::Test* test, const std::string& attributes) {
-        XmlObject command("<runTest device=\"rack0\" test=\"" + test->GetName() + "\" retries=\"0\" " +
-                          attributes + "/>");
+        XmlObject command("<runTest device=\"rack0\" test=\"" + test->GetName() +
+                          "\" retries=\"0\" " + attributes + "/>");
         const XmlObject result(test->Run(command));
         Outcome outcome{result.GetAttributeValue(xmldef::currentState), "", ""};
         if (const XmlObject* error = result.FindFirstMatch(xmldef::error)) {
@@ -93,7 +95,7 @@ TEST_F(CachedRack, FirmwareValidationAgainstMinimumAndList) {
         const char* minimum;  // empty: the default 2.10
         bool passes;
     } cases[] = {
-        {2, 0x10, "", true},   {2, 0x0F, "", false}, {3, 0x05, "", false},  // minors on their own
+        {2, 0x10, "", true},    {2, 0x0F, "", false}, {3, 0x05, "", false},   // minors on their own
         {2, 0x10, "2.1", true}, {2, 0xFF, "2", true}, {3, 0x10, "2", false},  // no minor: 255
     };
     for (const auto& c : cases) {
@@ -110,8 +112,9 @@ TEST_F(CachedRack, FirmwareValidationAgainstMinimumAndList) {
 
     Chassis(1).fwMajor = 4;
     Chassis(1).fwMinor = 0x20;
-    Write("list.xml", "<L><CHASSIS value=\"2\"><EXCLUDE firmware=\"4.21\"/></CHASSIS>"
-                      "<CHASSIS value=\"1\"><EXCLUDE firmware=\"4.2\"/></CHASSIS></L>");
+    Write("list.xml",
+          "<L><CHASSIS value=\"2\"><EXCLUDE firmware=\"4.21\"/></CHASSIS>"
+          "<CHASSIS value=\"1\"><EXCLUDE firmware=\"4.2\"/></CHASSIS></L>");
     EXPECT_EQ(Run(test, "chassisNo=\"1\" firmwareFileName=\"list.xml\"").message,
               "Firmware Revision version is not a valid.");
     // The same revision in chassis 2, whose records do not list it.
@@ -121,7 +124,8 @@ TEST_F(CachedRack, FirmwareValidationAgainstMinimumAndList) {
 
 TEST_F(CachedRack, SerialNumberFormatNeedsAnAvailableBladeEnclosure) {
     SerialNumberFormatTest* test = Add<SerialNumberFormatTest>();
-    for (int i = 0; i < 3; ++i) Chassis(i).chassisCount = 3;
+    for (int i = 0; i < 3; ++i)
+        Chassis(i).chassisCount = 3;
     Chassis(0).productId = 2;
     std::memcpy(Chassis(0).serialNumber, "KB4102X7Q", 9);
     Chassis(1).productId = 7;
@@ -161,13 +165,16 @@ TEST_F(CachedRack, VerifyFruDataChecksEachListedComponent) {
         const char* message;  // null: passes
         const char* detail;
     } cases[] = {
-        {"two components", "<CHASSIS value=\"1\">" + enclosure("30", "0E", "ABC123") +
-                               enclosure("30", "12", "xyz9") + "</CHASSIS>",
+        {"two components",
+         "<CHASSIS value=\"1\">" + enclosure("30", "0E", "ABC123") + enclosure("30", "12", "xyz9") +
+             "</CHASSIS>",
          nullptr, ""},
         {"ICMB differs", "<CHASSIS value=\"1\">" + enclosure("31", "0E", "ABC123") + "</CHASSIS>",
-         "Either Chassis number or ICMB address is invalid.", "Read Chassis: 1, ICMB address: 0031"},
+         "Either Chassis number or ICMB address is invalid.",
+         "Read Chassis: 1, ICMB address: 0031"},
         {"chassis 12", "<CHASSIS value=\"12\">" + enclosure("30", "0E", "ABC123") + "</CHASSIS>",
-         "Either Chassis number or ICMB address is invalid.", "Read Chassis: 12, ICMB address: 0030"},
+         "Either Chassis number or ICMB address is invalid.",
+         "Read Chassis: 12, ICMB address: 0030"},
         {"no such I2C", "<CHASSIS value=\"1\">" + enclosure("30", "16", "ABC123") + "</CHASSIS>",
          "Either Chassis number or I2C address is invalid.",
          "Read Chassis: 1, ICMB address: 0030, I2C address: 16"},
@@ -189,7 +196,41 @@ TEST_F(CachedRack, VerifyFruDataChecksEachListedComponent) {
             continue;
         }
         EXPECT_EQ(outcome.message, c.message) << c.name;
-        EXPECT_NE(outcome.detail.find(c.detail), std::string::npos) << c.name << ": " << outcome.detail;
+        EXPECT_NE(outcome.detail.find(c.detail), std::string::npos)
+            << c.name << ": " << outcome.detail;
+    }
+}
+
+TEST_F(CachedRack, BodiesThatLookAtCancellationStopFirst) {
+    // A run clears the flag and checks it before each try, so the bodies' own check is met
+    // by a caller that cancels and then calls the body directly.
+    Chassis(0).productId = 3;
+    const XmlObject command("<runTest/>");
+    ::Test* const looking[] = {Add<LedTest>(), Add<FirmwareValidationTest>(),
+                               Add<ZoneSettingsTest>(), Add<NoFaultsFoundTest>(),
+                               Add<VerifyUpdateFruTest>()};
+    for (::Test* test : looking) {
+        test->DeclareParameters();
+        test->Cancel();
+        try {
+            test->DoRun(command);
+            ADD_FAILURE() << test->GetName() << " ran on";
+        } catch (const VexError& error) {
+            EXPECT_EQ(error.GetMessage(), "Test Canceled") << test->GetName();
+            EXPECT_EQ(error.GetDetail(), "") << test->GetName();
+        }
+    }
+    // The serial number format test does not look.
+    ::Test* format = Add<SerialNumberFormatTest>();
+    format->DeclareParameters();
+    format->Cancel();
+    try {
+        format->DoRun(command);
+        ADD_FAILURE() << "chassis 0 is no blade enclosure";
+    } catch (const VexError& error) {
+        EXPECT_EQ(error.GetMessage(),
+                  "It is not a blade enclosure. Serial number format test only applicable for "
+                  "blade enclosures.");
     }
 }
 

@@ -20,7 +20,9 @@ const std::vector<Expected>& SevenTests() {
     static const std::vector<Expected> tests = {
         {"RackLEDTest", "1", "1", {"LedSelection=UidLed"}},
         {"UIDTest", "1", "1", {}},
-        {"firmwareValidationTest", "0", "1",
+        {"firmwareValidationTest",
+         "0",
+         "1",
          {"chassisNo=0", "chassisCntlrFWRev=2.10", "firmwareFileName="}},
         {"chassisPowerZoneTest", "0", "1", {"chassisNo=0", "chassisPowerZone=1"}},
         {"NoFaultsFoundTest", "0", "1", {"chassisNo=0"}},

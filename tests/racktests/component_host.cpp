@@ -26,7 +26,8 @@ struct ComponentApi {
 template <typename T>
 void Bind(void* library, const char* name, T& function) {
     function = reinterpret_cast<T>(dlsym(library, name));
-    if (function == nullptr) throw std::runtime_error(std::string("missing symbol ") + name);
+    if (function == nullptr)
+        throw std::runtime_error(std::string("missing symbol ") + name);
 }
 
 // Loaded once and kept: its static objects register classes and must not run twice.
@@ -34,7 +35,8 @@ const ComponentApi& Api() {
     static const ComponentApi api = [] {
         const std::string path = std::string(VORLAN_BUILD_DIR) + "/lib/libvorlan.so";
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) throw std::runtime_error(dlerror());
+        if (library == nullptr)
+            throw std::runtime_error(dlerror());
         ComponentApi a{};
         Bind(library, "Initialize", a.Initialize);
         Bind(library, "Uninitialize", a.Uninitialize);
@@ -85,7 +87,8 @@ char* HostCallback(const char* text) {
             return Api().VorlanAllocReply(reply.GetXmlString().c_str());
         }
     }
-    if (hook != nullptr) hook(document);
+    if (hook != nullptr)
+        hook(document);
     return nullptr;
 }
 
@@ -111,14 +114,17 @@ void SetEventHook(EventHook hook) {
 Session::Session(const std::string& stateFile) {
     configuration = "<configuration component=\"libvorlan.so\"";
     // Test paths are temporary folders: no character in them needs escaping.
-    if (!stateFile.empty()) configuration += " persistentFilename=\"" + stateFile + "\"";
+    if (!stateFile.empty())
+        configuration += " persistentFilename=\"" + stateFile + "\"";
     configuration += "/>";
     Api().Initialize(configuration.c_str());
     Api().SetCallback(&HostCallback);
     Api().FreeLastSetCallbackResult();
 }
 
-Session::~Session() { Api().Uninitialize(configuration.c_str()); }
+Session::~Session() {
+    Api().Uninitialize(configuration.c_str());
+}
 
 XmlObject Session::Execute(const std::string& command) {
     const std::string answer = Api().ExecuteXMLCommand(command.c_str());
@@ -129,7 +135,8 @@ XmlObject Session::Execute(const std::string& command) {
 XmlObject Session::Identify() {
     XmlObject answer = Execute("<id/>");
     for (const XmlObject* device : answer.FindMatchingObjects(xmldef::device))
-        if (device->GetAttributeValue(xmldef::name) == "rack0") return *device;
+        if (device->GetAttributeValue(xmldef::name) == "rack0")
+            return *device;
     return XmlObject();
 }
 

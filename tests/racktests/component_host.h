@@ -31,7 +31,7 @@ void UseRack(const std::string& modelPath, const std::string& eepromDir = "");
 // One life of the component: Initialize with an optional state file, the scripted callback,
 // and Uninitialize (saving to the state file) at the end.
 class Session {
-public:
+  public:
     explicit Session(const std::string& stateFile = "");
     ~Session();
     Session(const Session&) = delete;
@@ -45,7 +45,7 @@ public:
     RunResult Run(const std::string& test, const std::string& attributes,
                   const std::vector<std::string>& replies = {});
 
-private:
+  private:
     std::string configuration;
 };
 

@@ -12,7 +12,7 @@
 namespace racktest {
 
 class InWorkFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof(here)), nullptr);

@@ -15,7 +15,8 @@ std::string Chassis(const std::string& number, const std::string& revisions) {
     std::string text = "<CHASSIS value=\"" + number + "\">";
     for (size_t start = 0; start < revisions.size();) {
         size_t end = revisions.find(',', start);
-        if (end == std::string::npos) end = revisions.size();
+        if (end == std::string::npos)
+            end = revisions.size();
         text += "<EXCLUDE firmware=\"" + revisions.substr(start, end - start) + "\"/>";
         start = end + 1;
     }
@@ -56,8 +57,10 @@ TEST_F(FirmwareListFile, AFileThatDoesNotLoadMeansNoExclusions) {
 TEST_F(FirmwareListFile, RefusesWhatTheTableCannotHold) {
     std::string twelve;
     std::string twenty;
-    for (int i = 0; i < 12; ++i) twelve += Chassis(std::to_string(i % 12), "1.00");
-    for (int i = 0; i < 20; ++i) twenty += (twenty.empty() ? "" : ",") + std::to_string(i) + ".00";
+    for (int i = 0; i < 12; ++i)
+        twelve += Chassis(std::to_string(i % 12), "1.00");
+    for (int i = 0; i < 20; ++i)
+        twenty += (twenty.empty() ? "" : ",") + std::to_string(i) + ".00";
     EXPECT_EQ(ReadError(Write("12.xml", "<F>" + twelve + "</F>")), "");
     EXPECT_EQ(ReadError(Write("20.xml", Chassis("3", twenty))), "");
 
@@ -73,12 +76,14 @@ TEST_F(FirmwareListFile, RefusesWhatTheTableCannotHold) {
         {"chassis 12", Chassis("12", "1.00"), "Chassis number is invalid."},
         {"no chassis number", "<CHASSIS><EXCLUDE firmware=\"1.0\"/></CHASSIS>",
          "Chassis number is invalid."},
-        {"no revision", "<CHASSIS value=\"1\"><EXCLUDE/></CHASSIS>", "Firmware revision is invalid."},
+        {"no revision", "<CHASSIS value=\"1\"><EXCLUDE/></CHASSIS>",
+         "Firmware revision is invalid."},
         {"revision text", Chassis("1", "v2.1"), "Firmware revision is invalid."},
         {"256 characters", Chassis("1", "2." + std::string(254, '1')),
          "Firmware revision text is longer than 255 characters."},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReadError(Write("case.xml", c.body)), c.message) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadError(Write("case.xml", c.body)), c.message) << c.name;
 }
 
 }  // namespace

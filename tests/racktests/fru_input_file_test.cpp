@@ -36,10 +36,10 @@ std::string TakeError(const std::string& value) {
 }
 
 TEST_F(FruInputFile, ReadsEveryEnclosureWithItsChassisNumber) {
-    const std::string path = Write(
-        "in.xml", "<FRU><CHASSIS value=\"2\">" + Enclosure("0x0030", "0E", "ps3k 01") +
-                      Enclosure("30", "0x12", "PS3K02") + "</CHASSIS><CHASSIS value=\"0\">" +
-                      Enclosure("10", "18", "MP52K0098") + "</CHASSIS></FRU>");
+    const std::string path =
+        Write("in.xml", "<FRU><CHASSIS value=\"2\">" + Enclosure("0x0030", "0E", "ps3k 01") +
+                            Enclosure("30", "0x12", "PS3K02") + "</CHASSIS><CHASSIS value=\"0\">" +
+                            Enclosure("10", "18", "MP52K0098") + "</CHASSIS></FRU>");
     FruComponentTable table{};
     ASSERT_EQ(ReadFruInputFile(path, table), 3);
     EXPECT_EQ(table[0].chassisNumber, 2);
@@ -55,13 +55,15 @@ TEST_F(FruInputFile, ReadsEveryEnclosureWithItsChassisNumber) {
 
 TEST_F(FruInputFile, HoldsAtMostTwentyComponents) {
     std::string twenty;
-    for (int i = 0; i < 20; ++i) twenty += Enclosure("30", "0E", "S" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        twenty += Enclosure("30", "0E", "S" + std::to_string(i));
     FruComponentTable table{};
-    EXPECT_EQ(ReadFruInputFile(Write("20.xml", "<CHASSIS value=\"1\">" + twenty + "</CHASSIS>"),
-                               table),
-              20);
-    const std::string more = "<FRU><CHASSIS value=\"1\">" + twenty + "</CHASSIS><CHASSIS value=\"2\">" +
-                             Enclosure("30", "0E", "S20") + "</CHASSIS></FRU>";
+    EXPECT_EQ(
+        ReadFruInputFile(Write("20.xml", "<CHASSIS value=\"1\">" + twenty + "</CHASSIS>"), table),
+        20);
+    const std::string more = "<FRU><CHASSIS value=\"1\">" + twenty +
+                             "</CHASSIS><CHASSIS value=\"2\">" + Enclosure("30", "0E", "S20") +
+                             "</CHASSIS></FRU>";
     EXPECT_EQ(ReadError(Write("21.xml", more), table), "Input file lists more than 20 components.");
 }
 
@@ -71,20 +73,24 @@ TEST_F(FruInputFile, RefusesMissingOrUnreadableParts) {
         std::string body;
         const char* message;
     } cases[] = {
-        {"no ICMB", "<CHASSIS value=\"1\"><Enclosure><I2C address=\"0E\"/><SERIALNO value=\"A\"/>"
-                    "</Enclosure></CHASSIS>",
+        {"no ICMB",
+         "<CHASSIS value=\"1\"><Enclosure><I2C address=\"0E\"/><SERIALNO value=\"A\"/>"
+         "</Enclosure></CHASSIS>",
          "ICMB Address is missing."},
-        {"no I2C", "<CHASSIS value=\"1\"><Enclosure><ICMB address=\"30\"/><SERIALNO value=\"A\"/>"
-                   "</Enclosure></CHASSIS>",
+        {"no I2C",
+         "<CHASSIS value=\"1\"><Enclosure><ICMB address=\"30\"/><SERIALNO value=\"A\"/>"
+         "</Enclosure></CHASSIS>",
          "I2C Address is missing."},
-        {"no SERIALNO", "<CHASSIS value=\"1\"><Enclosure><ICMB address=\"30\"/>"
-                        "<I2C address=\"0E\"/></Enclosure></CHASSIS>",
+        {"no SERIALNO",
+         "<CHASSIS value=\"1\"><Enclosure><ICMB address=\"30\"/>"
+         "<I2C address=\"0E\"/></Enclosure></CHASSIS>",
          "Serial Number is missing."},
         {"bad serial", "<CHASSIS value=\"1\">" + Enclosure("30", "0E", "AB-1") + "</CHASSIS>",
          "Serial Number format or size is invalid."},
         {"no chassis number", "<CHASSIS>" + Enclosure("30", "0E", "A") + "</CHASSIS>",
          "Chassis number is invalid."},
-        {"chassis number text", "<CHASSIS value=\"one\">" + Enclosure("30", "0E", "A") + "</CHASSIS>",
+        {"chassis number text",
+         "<CHASSIS value=\"one\">" + Enclosure("30", "0E", "A") + "</CHASSIS>",
          "Chassis number is invalid."},
         {"ICMB text", "<CHASSIS value=\"1\">" + Enclosure("zz", "0E", "A") + "</CHASSIS>",
          "ICMB Address is invalid."},

@@ -16,7 +16,7 @@ const std::vector<std::string> kYesNo = {"Yes", "No"};
 const std::vector<std::string> kLeds = {"Upper LED", "Lower LED", "Both LEDs"};
 
 class OperatorPrompts : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         racktest::UseRack("");
         session = new racktest::Session;
@@ -41,19 +41,19 @@ void ExpectPrompts(const RunResult& result, const std::vector<std::string>& text
 }
 
 TEST_F(OperatorPrompts, LedSequencesShowTheirPrompts) {
-    ExpectPrompts(session->Run("RackLEDTest", "retries=\"0\"", {"0", "0", "0"}),
-                  {"Please press the UID button and visually inspect if the UID LED light turn "
-                   "ON or OFF.",
-                   "Did the UID LED light turn ON?",
-                   "Please press the UID button and press OK to continue."},
-                  {kOk, kYesNo, kOk});
-    ExpectPrompts(session->Run("RackLEDTest", "retries=\"0\" LedSelection=\"PowerZoneUp\"",
-                               {"0", "0", "2"}),
-                  {"Please push the Power Zone button down and press OK to continue.",
-                   "Please push the Power Zone button up and visually inspect which Power Zone LED "
-                   "are ON.",
-                   "Which Power Zone LED is ON?"},
-                  {kOk, kOk, kLeds});
+    ExpectPrompts(
+        session->Run("RackLEDTest", "retries=\"0\"", {"0", "0", "0"}),
+        {"Please press the UID button and visually inspect if the UID LED light turn "
+         "ON or OFF.",
+         "Did the UID LED light turn ON?", "Please press the UID button and press OK to continue."},
+        {kOk, kYesNo, kOk});
+    ExpectPrompts(
+        session->Run("RackLEDTest", "retries=\"0\" LedSelection=\"PowerZoneUp\"", {"0", "0", "2"}),
+        {"Please push the Power Zone button down and press OK to continue.",
+         "Please push the Power Zone button up and visually inspect which Power Zone LED "
+         "are ON.",
+         "Which Power Zone LED is ON?"},
+        {kOk, kOk, kLeds});
     ExpectPrompts(session->Run("RackLEDTest", "retries=\"0\" LedSelection=\"PowerZoneDown\"",
                                {"0", "0", "1"}),
                   {"Please push the Power Zone button up and press OK to continue.",
@@ -86,7 +86,7 @@ TEST_F(OperatorPrompts, LedVerdictsFollowTheAnswers) {
         // The third prompt is shown before a failure is reported.
         EXPECT_EQ(result.prompts.size(), 3u) << c.selection;
         EXPECT_EQ(result.state, c.message ? xmldef::failed : xmldef::passed) << c.selection;
-        if (c.message != nullptr) EXPECT_EQ(result.message, c.message) << c.selection;
+        EXPECT_EQ(result.message, c.message ? c.message : "") << c.selection;
     }
 }
 

@@ -16,7 +16,7 @@ using racktest::RunResult;
 // blade enclosure (2.08, zone 2, serial "KB7-2210-A" padded to 12), chassis 2 power supply
 // enclosure (1.25) with a supply reporting Fail and PSON.
 class DefaultRack : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         racktest::UseRack("");
         session = new racktest::Session;
@@ -69,10 +69,12 @@ TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
          "It is not a blade enclosure. Serial number format test only applicable for blade "
          "enclosures.",
          ""},
-        {"serialNumberFormatTest", "chassisNo=\"3\"", "Currently this chassis is not available.", ""},
+        {"serialNumberFormatTest", "chassisNo=\"3\"", "Currently this chassis is not available.",
+         ""},
         {"NoFaultsFoundTest", "chassisNo=\"2\"", "Faults detected on Blade Enclosure.", ""},
     };
-    for (const Case& c : cases) ExpectOutcomes(Run(c.test, c.attributes), c);
+    for (const Case& c : cases)
+        ExpectOutcomes(Run(c.test, c.attributes), c);
 }
 
 TEST(NoFaultsFound, JudgesTheLiveHealthOfAPowerSupplyEnclosure) {
@@ -105,7 +107,8 @@ TEST(NoFaultsFound, JudgesTheLiveHealthOfAPowerSupplyEnclosure) {
         {"Fail with PSON", faulty(3, "0x05"), 1, "Faults detected on Blade Enclosure.", ""},
         {"Fail without PSON", faulty(3, "0x06"), 1, nullptr, ""},
         {"redundancy bits 0-8", withRedundancy("0x01FF"), 1, nullptr, ""},
-        {"unknown consumption", withRedundancy("0x0200"), 1, "Faults detected on Power Supply.", ""},
+        {"unknown consumption", withRedundancy("0x0200"), 1, "Faults detected on Power Supply.",
+         ""},
         {"supply 6 unanswered",
          withFault("<fault type=\"operation\" operation=\"get_quon_health\" instance=\"6\"/>"), 1,
          "Unable to access Blade Enclosure status bits.", "Received error code 3."},

@@ -8,7 +8,7 @@ namespace racktest {
 struct HealthRack {
     const char* supplyStatus[6] = {"0x03", "0x03", "0x03", "0x03", "0x03", "0x03"};
     const char* redundancy = "0x0000";
-    const char* faults = "";           // <fault .../> elements
+    const char* faults = "";  // <fault .../> elements
     bool serverInPowerEnclosure = false;
 };
 
@@ -31,11 +31,12 @@ inline std::string HealthRackModel(const HealthRack& rack) {
     for (int i = 0; i < 6; ++i)
         text += "<supply position=\"" + std::to_string(i + 1) + "\" status=\"" +
                 rack.supplyStatus[i] + "\"/>";
-    text += "<component device=\"11\"><chassisArea><serialNumber>NX3P0011</serialNumber>"
-            "</chassisArea><boardArea><manufacturer>Nordlys</manufacturer>"
-            "<productName>PMM</productName><serialNumber>PM4400123</serialNumber>"
-            "</boardArea></component></chassis><faults>" +
-            std::string(rack.faults) + "</faults></rack>";
+    text +=
+        "<component device=\"11\"><chassisArea><serialNumber>NX3P0011</serialNumber>"
+        "</chassisArea><boardArea><manufacturer>Nordlys</manufacturer>"
+        "<productName>PMM</productName><serialNumber>PM4400123</serialNumber>"
+        "</boardArea></component></chassis><faults>" +
+        std::string(rack.faults) + "</faults></rack>";
     return text;
 }
 

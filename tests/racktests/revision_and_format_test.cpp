@@ -19,10 +19,10 @@ struct RevisionCase {
 
 TEST(FetchFWRevisionNo, SplitsMajorDecimalAndMinorHex) {
     const RevisionCase cases[] = {
-        {"2.10", 2, 0x10},  {"2.1", 2, 0x10},  // one minor digit counts as that digit and 0
-        {"2.0F", 2, 0x0F},  {"3.05", 3, 0x05}, {"2", 2, 255},  // no minor part: 255
-        {"", 255, 255},     {"x.1", 0, 0x10},  // a major without digits is 0
-        {"2..1", 2, 0x10},  {"1\t2", 1, 0x20}, {"2.10.7", 2, 0x10},
+        {"2.10", 2, 0x10}, {"2.1", 2, 0x10},  // one minor digit counts as that digit and 0
+        {"2.0F", 2, 0x0F}, {"3.05", 3, 0x05}, {"2", 2, 255},  // no minor part: 255
+        {"", 255, 255},    {"x.1", 0, 0x10},                  // a major without digits is 0
+        {"2..1", 2, 0x10}, {"1\t2", 1, 0x20}, {"2.10.7", 2, 0x10},
     };
     for (const RevisionCase& c : cases) {
         char buffer[256] = {};
@@ -51,12 +51,12 @@ constexpr char kHyphen[] = "Blade enclosure's serial number format is not valid.
 TEST(CheckSerialNumberFormat, JudgesTypeLengthAndHyphen) {
     const SerialCase cases[] = {
         {2, "KB4102X7Q", true, nullptr},
-        {7, "ABCDEFGHIJ", true, nullptr},      // exactly 10
-        {2, "ab c!x_9", true, nullptr},        // no rule but the hyphen
-        {2, "", false, nullptr},               // empty: fails without an error
-        {2, "ABCDEFGHIJ ", false, kTooLong},   // a trailing blank counts
+        {7, "ABCDEFGHIJ", true, nullptr},     // exactly 10
+        {2, "ab c!x_9", true, nullptr},       // no rule but the hyphen
+        {2, "", false, nullptr},              // empty: fails without an error
+        {2, "ABCDEFGHIJ ", false, kTooLong},  // a trailing blank counts
         {2, "KB7-2210", false, kHyphen},
-        {2, "KB7-2210-AB", false, kTooLong},   // length is judged before the hyphen
+        {2, "KB7-2210-AB", false, kTooLong},  // length is judged before the hyphen
         {3, "PS3300912", false, kNotBlade},
         {0, "", false, kNotBlade},
     };

@@ -11,7 +11,8 @@ namespace racktest {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "racktests-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     path = pattern;
 }
 

@@ -7,7 +7,7 @@ namespace racktest {
 
 // A folder of its own under the system's temporary folder, removed with its files at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     // Writes text to NAME in the folder and returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::string path;
 };
 

@@ -181,7 +181,8 @@ void AddDumpLine(XmlObject& element, const XmlObject& prototype, std::string& va
 void KqFruParser::BinToXml(XmlObject& element, const uint8_t* image, int length) {
     element.SetTag(xmldef::structure);
     element.SetAttribute(xmldef::techDetail, "1");
-    if (image == nullptr || length <= 0) return;
+    if (image == nullptr || length <= 0)
+        return;
     element.GetObjects().reserve(element.GetObjectCount() +
                                  (length + kDumpLineBytes - 1) / kDumpLineBytes);
     const XmlObject prototype = DumpLinePrototype();
@@ -196,8 +197,10 @@ void KqFruParser::BinToXml(XmlObject& element, const uint8_t* image, int length)
 
 void KqFruParser::BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_t offset,
                                int count) {
-    if (count <= 0) return;
-    if (count > kDumpLineBytes) count = kDumpLineBytes;
+    if (count <= 0)
+        return;
+    if (count > kDumpLineBytes)
+        count = kDumpLineBytes;
     std::string value;
     AddDumpLine(element, DumpLinePrototype(), value, bytes, offset, count);
 }

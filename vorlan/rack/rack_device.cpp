@@ -11,6 +11,7 @@
 #include "rack/rack_limits.h"
 #include "rack/rack_tests_factory.h"
 #include "rack/rackxml.h"
+#include "vex/errors.h"
 #include "vex/trace.h"
 #include "vex/translate.h"
 #include "vex/xmldef.h"
@@ -79,6 +80,16 @@ std::string RackDevice::ErrorCodeToString(int code) {
     return RackNavCodeMessage(code);
 }
 
+namespace {
+// A rack whose bus fails during identification is still described, but the element says
+// what failed: without it an empty topology would read as a rack with nothing in it.
+void AddIdFailure(XmlObject& element, RACKNAVcode code) {
+    VexError error(RackDevice::ErrorCodeToString(code), "");
+    error.CrossReference("RackDevice", "DoID");
+    element.AddObject(XmlObject(error.GetXml()));
+}
+}  // namespace
+
 void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
     element.SetAttribute(xmldef::category, Translate("Rack Topology"));
     element.SetAttribute(xmldef::caption, Translate("Rack"));
@@ -87,18 +98,22 @@ void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
             rackNav = new CRackIpmb();
         if (!rackNav->LoadDLLProvider())
             dbgprintf("ERROR loading xrbimpb.dll\n");
-        if (rackNav->RackNav_StartIpmbDispatcher() != RACKNAV_SUCCESS) {
+        const RACKNAVcode started = rackNav->RackNav_StartIpmbDispatcher();
+        if (started != RACKNAV_SUCCESS) {
             dbgprintf("ERROR string xrbimpb.dll dispatcher\n");
+            AddIdFailure(element, started);
             return;
         }
         rackNav->DumpRackInfo();
         rackNav->SetMyKestolAdress();
 
         alignas(rack) char buffer[kRecordBufferSize];
-        if (rackNav->RackNav_GetInfo(getinfoRack, buffer, sizeof(buffer), nullptr) !=
-            RACKNAV_SUCCESS) {
+        const RACKNAVcode read =
+            rackNav->RackNav_GetInfo(getinfoRack, buffer, sizeof(buffer), nullptr);
+        if (read != RACKNAV_SUCCESS) {
             std::printf("Failure retrieving the rack topology\n");
             std::memset(buffer, 0, sizeof(buffer));
+            AddIdFailure(element, read);
         }
         const rack* topology = reinterpret_cast<const rack*>(buffer);
         std::string name;

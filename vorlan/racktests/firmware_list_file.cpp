@@ -18,7 +18,8 @@ int LeadingDecimal(const char* token) {
     long value = 0;
     for (const char* p = token; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
         value = value * 10 + (*p - '0');
-        if (value > INT_MAX) return INT_MAX;
+        if (value > INT_MAX)
+            return INT_MAX;
     }
     return static_cast<int>(value);
 }
@@ -31,7 +32,8 @@ bool StartsWithDigit(const std::string& text) {
 bool FirmwareExclusionTable::Excludes(int chassis, int major, int minor) const {
     for (int i = 0; i < count; ++i) {
         const ExcludedFirmware& record = records[i];
-        if (record.chassis != chassis) continue;
+        if (record.chassis != chassis)
+            continue;
         for (int j = 0; j < record.count; ++j)
             if (record.revisions[j].major == major && record.revisions[j].minor == minor)
                 return true;
@@ -48,7 +50,8 @@ void FetchFirmwareRevision(char* text, int* major, int* minor) {
         if (const char* second = strtok_r(nullptr, kSeparators, &rest)) {
             StringParseUtility::StringToValue<int>(second, minorPart, 16);
             // "2.1" is 2.10: the cache shows the minor byte as two hexadecimal digits.
-            if (std::strlen(second) <= 1) minorPart *= 16;
+            if (std::strlen(second) <= 1)
+                minorPart *= 16;
         }
     }
     *major = majorPart;
@@ -58,13 +61,13 @@ void FetchFirmwareRevision(char* text, int* major, int* minor) {
 bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table) {
     table.count = 0;
     XmlObject document;
-    if (path.empty() || !document.LoadFromFile(path, false, false, -1)) return false;
+    if (path.empty() || !document.LoadFromFile(path, false, false, -1))
+        return false;
 
     for (const XmlObject* chassis : document.FindMatchingObjects(rackxml::chassis, "")) {
         const std::string number = chassis->GetAttributeValue(rackxml::value, "");
         if (table.count == FirmwareExclusionTable::kMaxChassisRecords)
-            throw VexError(Translate("Firmware list file has more than 12 chassis records."),
-                           path);
+            throw VexError(Translate("Firmware list file has more than 12 chassis records."), path);
         int chassisNumber = -1;
         if (StartsWithDigit(StringParseUtility::Trim(number, 0)))
             StringParseUtility::StringToValue<int>(number, chassisNumber, 10);
@@ -89,8 +92,8 @@ bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table
                                strprintf("EXCLUDE element for chassis %d", chassisNumber));
             if (!StartsWithDigit(revision))
                 throw VexError(Translate("Firmware revision is invalid."),
-                               strprintf("EXCLUDE firmware \"%s\" for chassis %d",
-                                         revision.c_str(), chassisNumber));
+                               strprintf("EXCLUDE firmware \"%s\" for chassis %d", revision.c_str(),
+                                         chassisNumber));
             char buffer[FirmwareExclusionTable::kRevisionTextSize] = {};
             std::memcpy(buffer, revision.data(), revision.size());
             FirmwareRevision& parsed = record.revisions[record.count++];

@@ -60,9 +60,10 @@ std::string FirmwareValidationTest::GetXmlString() const {
 void FirmwareValidationTest::SetParameters() {
     SetChassisNumberParameter(chassisNumber, kMaxChassisParameter);
     AddParameter(&chassisNumber);
-    minimumRevision.Set(rackxml::chassisCntlrFWRev, Translate("Controller Firmware Revision"),
-                        Translate("Defines the minimum Controller Firmware Revision value allowed."),
-                        kDefaultMinimumRevision);
+    minimumRevision.Set(
+        rackxml::chassisCntlrFWRev, Translate("Controller Firmware Revision"),
+        Translate("Defines the minimum Controller Firmware Revision value allowed."),
+        kDefaultMinimumRevision);
     AddParameter(&minimumRevision);
     firmwareListFile.Set(rackxml::firmwareFileName, Translate("Firmware List File name"),
                          Translate("Identifies those firmware revisions we want to fail or "

@@ -12,7 +12,7 @@
 class Device;
 
 class VORLAN_EXPORT FirmwareValidationTest : public Test {
-public:
+  public:
     FirmwareValidationTest();
     explicit FirmwareValidationTest(Device* device);
     FirmwareValidationTest(const FirmwareValidationTest& other);
@@ -28,7 +28,7 @@ public:
     // Splits "major.minor" in place (see FetchFirmwareRevision); callers pass a copy.
     static void FetchFWRevisionNo(char* text, int* major, int* minor);
 
-private:
+  private:
     NumericParameter<int> chassisNumber;
     StringParameter minimumRevision;
     StringParameter firmwareListFile;

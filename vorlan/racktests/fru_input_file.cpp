@@ -30,7 +30,8 @@ bool ReadNumber(const std::string& text, int base, int& value) {
     int second = 1;
     StringParseUtility::StringToValue<int>(text, first, base);
     StringParseUtility::StringToValue<int>(text, second, base);
-    if (first != second) return false;
+    if (first != second)
+        return false;
     value = first;
     return true;
 }
@@ -39,18 +40,22 @@ bool ReadNumber(const std::string& text, int base, int& value) {
 // does not open, which then fails the character check.
 std::string SerialNumberFromFile(const std::string& path, const std::string& value) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
-    if (!file) return value;
+    if (!file)
+        return value;
     char line[kSerialLineBuffer];
     while (std::fgets(line, sizeof(line), file.get()) != nullptr) {
-        if (char* newline = std::strchr(line, '\n')) *newline = '\0';
-        if (line[0] != '\0') return line;
+        if (char* newline = std::strchr(line, '\n'))
+            *newline = '\0';
+        if (line[0] != '\0')
+            return line;
     }
     return "";
 }
 
 const XmlObject& RequireChild(const XmlObject& enclosure, const char* tag, const char* missing) {
     const std::vector<const XmlObject*> found = enclosure.FindObjects(tag);
-    if (found.empty()) throw VexError(Translate(missing), "");
+    if (found.empty())
+        throw VexError(Translate(missing), "");
     return *found.front();
 }
 
@@ -80,7 +85,8 @@ std::string TakeSerialNumber(const std::string& value) {
         ThrowBadSerialNumber();
     for (char& c : serial) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != ' ') ThrowBadSerialNumber();
+        if (!std::isalnum(u) && c != ' ')
+            ThrowBadSerialNumber();
         c = static_cast<char>(std::toupper(u));
     }
     return serial;
@@ -94,7 +100,8 @@ int ReadFruInputFile(const std::string& path, FruComponentTable& table) {
     int count = 0;
     for (const XmlObject* chassis : document.FindMatchingObjects(rackxml::chassis, "")) {
         const std::vector<const XmlObject*> enclosures = chassis->FindObjects(rackxml::Enclosure);
-        if (enclosures.empty()) continue;
+        if (enclosures.empty())
+            continue;
         const std::string number = chassis->GetAttributeValue(rackxml::value, "");
         int chassisNumber = 0;
         if (!ReadNumber(number, 10, chassisNumber))
@@ -106,16 +113,20 @@ int ReadFruInputFile(const std::string& path, FruComponentTable& table) {
                 throw VexError(Translate("Input file lists more than 20 components."), path);
             const XmlObject& icmb =
                 RequireChild(*enclosure, rackxml::icmb, "ICMB Address is missing.");
-            const XmlObject& i2c = RequireChild(*enclosure, rackxml::i2c, "I2C Address is missing.");
+            const XmlObject& i2c =
+                RequireChild(*enclosure, rackxml::i2c, "I2C Address is missing.");
             const XmlObject& serial =
                 RequireChild(*enclosure, rackxml::serialno, "Serial Number is missing.");
 
             FruComponentEntry& entry = table[count];
             entry = FruComponentEntry{};
             entry.chassisNumber = chassisNumber;
-            entry.icmbAddress = static_cast<uint16_t>(RequireHexAddress(icmb, "ICMB Address is invalid."));
-            entry.i2cAddress = static_cast<uint8_t>(RequireHexAddress(i2c, "I2C Address is invalid."));
-            SetEntrySerialNumber(entry, TakeSerialNumber(serial.GetAttributeValue(rackxml::value, "")));
+            entry.icmbAddress =
+                static_cast<uint16_t>(RequireHexAddress(icmb, "ICMB Address is invalid."));
+            entry.i2cAddress =
+                static_cast<uint8_t>(RequireHexAddress(i2c, "I2C Address is invalid."));
+            SetEntrySerialNumber(entry,
+                                 TakeSerialNumber(serial.GetAttributeValue(rackxml::value, "")));
             ++count;
         }
     }

@@ -39,7 +39,9 @@ LedTest::LedTest(const LedTest& other)
       ledSelection(other.ledSelection != nullptr ? new EnumerationParameter(*other.ledSelection)
                                                  : nullptr) {}
 
-LedTest::~LedTest() { delete ledSelection; }
+LedTest::~LedTest() {
+    delete ledSelection;
+}
 
 void LedTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int version) {
     Test::ReadAndWrite(stream, dir, version);
@@ -51,7 +53,9 @@ void LedTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int version
     TransferOwned(stream, dir, ledSelection);
 }
 
-std::string LedTest::GetXmlString() const { return XmlObject(Test::GetXmlString()).GetXmlString(); }
+std::string LedTest::GetXmlString() const {
+    return XmlObject(Test::GetXmlString()).GetXmlString();
+}
 
 void LedTest::SetParameters() {
     // The selection is the test's only parameter: the list is emptied with the old object
@@ -69,9 +73,12 @@ void LedTest::SetParameters() {
 bool LedTest::DoRun(const XmlObject& /*command*/) {
     const std::string selection = ledSelection != nullptr ? ledSelection->GetValue() : "";
     ThrowIfCanceled(*this);
-    if (compare_nocase(selection, rackxml::PowerZoneUp) == 0) return RunPowerZoneUpSequence();
-    if (compare_nocase(selection, rackxml::PowerZoneDown) == 0) return RunPowerZoneDownSequence();
-    if (compare_nocase(selection, rackxml::UidLed) == 0) return RunUidLedSequence();
+    if (compare_nocase(selection, rackxml::PowerZoneUp) == 0)
+        return RunPowerZoneUpSequence();
+    if (compare_nocase(selection, rackxml::PowerZoneDown) == 0)
+        return RunPowerZoneDownSequence();
+    if (compare_nocase(selection, rackxml::UidLed) == 0)
+        return RunUidLedSequence();
     return false;
 }
 
@@ -79,11 +86,12 @@ bool LedTest::RunUidLedSequence() {
     PromptUser(Translate("Please press the UID button and visually inspect if the UID LED light "
                          "turn ON or OFF."),
                Translate("OK"));
-    const int on = PromptUser(Translate("Did the UID LED light turn ON?"), Translate("Yes"),
-                              Translate("No"));
+    const int on =
+        PromptUser(Translate("Did the UID LED light turn ON?"), Translate("Yes"), Translate("No"));
     // The LED is switched back off before the verdict.
     PromptUser(Translate("Please press the UID button and press OK to continue."), Translate("OK"));
-    if (on == kAnswerNo) throw VexError(Translate("UID LED failed to turn ON"), "");
+    if (on == kAnswerNo)
+        throw VexError(Translate("UID LED failed to turn ON"), "");
     return true;
 }
 

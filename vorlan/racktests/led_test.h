@@ -11,7 +11,7 @@
 class Device;
 
 class VORLAN_EXPORT LedTest : public Test {
-public:
+  public:
     // An empty selection parameter, for restoring.
     LedTest();
     // No parameter until SetParameters (the device calls it when the test is added).
@@ -29,7 +29,7 @@ public:
 
     const EnumerationParameter* GetLedSelection() const { return ledSelection; }
 
-private:
+  private:
     bool RunUidLedSequence();
     bool RunPowerZoneUpSequence();
     bool RunPowerZoneDownSequence();

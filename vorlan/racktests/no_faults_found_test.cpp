@@ -32,7 +32,8 @@ const char kUnknownPowerConsumption[] = "UnknownPowerConsumption";
 
 bool HasWord(const std::string& text, const char* word) {
     for (const std::string& each : CRackIpmb::SplitStatusWords(text))
-        if (each == word) return true;
+        if (each == word)
+            return true;
     return false;
 }
 
@@ -89,29 +90,35 @@ void NoFaultsFoundTest::SetParameters() {
 int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* fault) {
     *fault = false;
     CRackIpmb* navigator = NavigatorForQuery(device);
-    if (navigator == nullptr) return RACKNAV_RACK_CONFIG_MISSING;
-    if (!IsCachedChassis(chassis)) return RACKNAV_INVALID_CHASSIS_INDEX;
+    if (navigator == nullptr)
+        return RACKNAV_RACK_CONFIG_MISSING;
+    if (!IsCachedChassis(chassis))
+        return RACKNAV_INVALID_CHASSIS_INDEX;
     _RackAddress address{};
     int result = BuildChassisRoute(*navigator, chassis, &address);
-    if (result != RACKNAV_SUCCESS) return result;
+    if (result != RACKNAV_SUCCESS)
+        return result;
 
     std::vector<char> reply(kRecordBufferSize);
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(reply.data()) +
-                            XRBIPMB_RECORD_HEADER_SIZE;
+    const uint8_t* record =
+        reinterpret_cast<const uint8_t*>(reply.data()) + XRBIPMB_RECORD_HEADER_SIZE;
     bool faulty = false;
     for (int supply = 1; supply <= kPowerSupplyPositions; ++supply) {
         address.instance = static_cast<uint16_t>(supply);
         result = navigator->RackNav_GetInfo(getinfoQuonHealth, reply.data(), kRecordBufferSize,
                                             &address);
-        if (result != RACKNAV_SUCCESS) continue;  // an unanswered position is skipped
+        if (result != RACKNAV_SUCCESS)
+            continue;  // an unanswered position is skipped
         const uint8_t status = record[kQuonStatusBits];
-        if (record[kQuonControlRegister] == 0 || status == 0) continue;
+        if (record[kQuonControlRegister] == 0 || status == 0)
+            continue;
         // Only the set bits are named; without "PSON" the text starts with a blank and yields
         // no word, so a "Fail" bit counts only while the supply is switched on.
         char text[kScratchTextSize] = {};
         CRackIpmb::GenBitString(text, status, rackstatus::powerSupplyStatus, nullptr,
                                 rackstatus::kPowerSupplyBits, sizeof(text));
-        if (HasWord(text, kFailWord)) faulty = true;
+        if (HasWord(text, kFailWord))
+            faulty = true;
     }
     *fault = faulty;
     return result;
@@ -120,18 +127,22 @@ int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* 
 int NoFaultsFoundTest::GetPimboFaultsInfo(RackDevice* device, int chassis, bool* fault) {
     *fault = false;
     CRackIpmb* navigator = NavigatorForQuery(device);
-    if (navigator == nullptr) return RACKNAV_RACK_CONFIG_MISSING;
-    if (!IsCachedChassis(chassis)) return RACKNAV_INVALID_CHASSIS_INDEX;
+    if (navigator == nullptr)
+        return RACKNAV_RACK_CONFIG_MISSING;
+    if (!IsCachedChassis(chassis))
+        return RACKNAV_INVALID_CHASSIS_INDEX;
     _RackAddress address{};
     int result = BuildChassisRoute(*navigator, chassis, &address);
-    if (result != RACKNAV_SUCCESS) return result;
+    if (result != RACKNAV_SUCCESS)
+        return result;
 
     std::vector<char> reply(kRecordBufferSize);
-    result = navigator->RackNav_GetInfo(getinfoPimboHealth, reply.data(), kRecordBufferSize,
-                                        &address);
-    if (result != RACKNAV_SUCCESS) return result;
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(reply.data()) +
-                            XRBIPMB_RECORD_HEADER_SIZE;
+    result =
+        navigator->RackNav_GetInfo(getinfoPimboHealth, reply.data(), kRecordBufferSize, &address);
+    if (result != RACKNAV_SUCCESS)
+        return result;
+    const uint8_t* record =
+        reinterpret_cast<const uint8_t*>(reply.data()) + XRBIPMB_RECORD_HEADER_SIZE;
     const int redundancy = record[kPimboRedundancy] | (record[kPimboRedundancy + 1] << 8);
 
     char load[kScratchTextSize] = {};
@@ -160,12 +171,14 @@ bool NoFaultsFoundTest::DoRun(const XmlObject& /*command*/) {
     if (result != RACKNAV_SUCCESS)
         throw VexError(Translate("Unable to access Blade Enclosure status bits."),
                        strprintf("Received error code %X.", result));
-    if (fault) throw VexError(Translate("Faults detected on Blade Enclosure."), "");
+    if (fault)
+        throw VexError(Translate("Faults detected on Blade Enclosure."), "");
 
     result = GetPimboFaultsInfo(&device, chassis, &fault);
     if (result != RACKNAV_SUCCESS)
         throw VexError(Translate("Unable to access Power Supply status bits."),
                        strprintf("Received error code %X.", result));
-    if (fault) throw VexError(Translate("Faults detected on Power Supply."), "");
+    if (fault)
+        throw VexError(Translate("Faults detected on Power Supply."), "");
     return true;
 }

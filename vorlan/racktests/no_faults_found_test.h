@@ -13,7 +13,7 @@ class Device;
 class RackDevice;
 
 class VORLAN_EXPORT NoFaultsFoundTest : public Test {
-public:
+  public:
     NoFaultsFoundTest();
     explicit NoFaultsFoundTest(Device* device);
     NoFaultsFoundTest(const NoFaultsFoundTest& other);
@@ -31,6 +31,6 @@ public:
     virtual int GetQuonFaultsInfo(RackDevice* device, int chassis, bool* fault);
     virtual int GetPimboFaultsInfo(RackDevice* device, int chassis, bool* fault);
 
-private:
+  private:
     NumericParameter<int> chassisNumber;
 };

@@ -14,22 +14,26 @@ namespace {
 
 RackDevice& RackDeviceOf(const Test& test) {
     auto* device = dynamic_cast<RackDevice*>(test.GetDevice());
-    if (device == nullptr) ThrowRackDataMissing();
+    if (device == nullptr)
+        ThrowRackDataMissing();
     return *device;
 }
 
 CRackIpmb& NavigatorOf(const Test& test) {
     CRackIpmb* navigator = RackDeviceOf(test).GetNavigator();
-    if (navigator == nullptr) ThrowRackDataMissing();
+    if (navigator == nullptr)
+        ThrowRackDataMissing();
     return *navigator;
 }
 
 void ThrowIfCanceled(const Test& test) {
-    if (test.IsCanceled()) throw VexError(RackDevice::ErrorCodeToString(RACKNAV_TEST_CANCELED), "");
+    if (test.IsCanceled())
+        throw VexError(RackDevice::ErrorCodeToString(RACKNAV_TEST_CANCELED), "");
 }
 
 void CheckChassisNumber(int chassis) {
-    if (!IsCachedChassis(chassis)) throw VexError(Translate("Chassis number is invalid."), "");
+    if (!IsCachedChassis(chassis))
+        throw VexError(Translate("Chassis number is invalid."), "");
 }
 
 void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis) {

@@ -12,7 +12,9 @@ class RackDevice;
 // Entries of the navigator's chassis cache; chassis numbers index it.
 inline constexpr int kCachedChassis = XRBIPMB_MAX_CHASSIS;
 
-inline bool IsCachedChassis(int chassis) { return chassis >= 0 && chassis < kCachedChassis; }
+inline bool IsCachedChassis(int chassis) {
+    return chassis >= 0 && chassis < kCachedChassis;
+}
 
 // The test's device as a rack device. A test placed on another kind of device, or on none,
 // fails with the text of "Required rack configuration data is missing".

@@ -10,7 +10,7 @@
 class RackDevice;
 
 class VORLAN_EXPORT SerialNumberFormatTest : public Test {
-public:
+  public:
     SerialNumberFormatTest();
     explicit SerialNumberFormatTest(RackDevice* device);
     SerialNumberFormatTest(const SerialNumberFormatTest& other);
@@ -28,6 +28,6 @@ public:
     // with a hyphen.
     static bool checkSerialNumberFormat(int chassisType, const char* serialNumber);
 
-private:
+  private:
     NumericParameter<int> chassisNumber;
 };

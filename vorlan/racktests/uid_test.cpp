@@ -36,13 +36,15 @@ void UIDTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int version
     Test::ReadAndWrite(stream, dir, version);
 }
 
-std::string UIDTest::GetXmlString() const { return XmlObject(Test::GetXmlString()).GetXmlString(); }
+std::string UIDTest::GetXmlString() const {
+    return XmlObject(Test::GetXmlString()).GetXmlString();
+}
 
 bool UIDTest::DoRun(const XmlObject& /*command*/) {
     const std::string press = Translate("Press the UID button on the back of the power enclosure");
     PromptUser(press, Translate("OK"));
-    const int lit = PromptUser(Translate("Did the UID LED light up?"), Translate("Yes"),
-                               Translate("No"));
+    const int lit =
+        PromptUser(Translate("Did the UID LED light up?"), Translate("Yes"), Translate("No"));
     // The button is pressed a second time to switch the LED back off before any verdict.
     PromptUser(press, Translate("OK"));
     if (lit == kAnswerNo)

@@ -9,7 +9,7 @@
 class RackDevice;
 
 class VORLAN_EXPORT UIDTest : public Test {
-public:
+  public:
     UIDTest();
     explicit UIDTest(RackDevice* device);
     UIDTest(const UIDTest& other);

@@ -24,7 +24,8 @@ constexpr uint16_t kDefaultIcmbAddress = 0x2959;
 
 // Copies text into a buffer of size bytes, cut to fit and always terminated.
 void CopyTerminated(unsigned char* out, int size, const char* text) {
-    if (out == nullptr || size <= 0) return;
+    if (out == nullptr || size <= 0)
+        return;
     const size_t length = strnlen(text, static_cast<size_t>(size - 1));
     std::memcpy(out, text, length);
     out[length] = '\0';
@@ -70,9 +71,9 @@ std::string VerifyUpdateFruTest::GetXmlString() const {
 
 void VerifyUpdateFruTest::SetParameters() {
     // Rebuilt rather than amended: this runs at every run, and options are appended.
-    optionsParameter = EnumerationParameter(rackxml::options, Translate("Options"),
-                                            Translate("Describes all available actions"),
-                                            rackxml::verifyFruData);
+    optionsParameter =
+        EnumerationParameter(rackxml::options, Translate("Options"),
+                             Translate("Describes all available actions"), rackxml::verifyFruData);
     optionsParameter.AddOption(rackxml::verifyFruData, Translate("Verify FRU data"),
                                Translate("Verify a rack component FRU data"));
     optionsParameter.AddOption(rackxml::updateFruData, Translate("Update FRU data"),
@@ -96,8 +97,10 @@ bool VerifyUpdateFruTest::DoRun(const XmlObject& command) {
     else
         ReadOperatorEntry();
 
-    if (option == rackxml::verifyFruData) return VerifyFruData(command);
-    if (option == rackxml::updateFruData) return UpdateFruData(command);
+    if (option == rackxml::verifyFruData)
+        return VerifyFruData(command);
+    if (option == rackxml::updateFruData)
+        return UpdateFruData(command);
     return false;
 }
 
@@ -135,9 +138,11 @@ bool VerifyUpdateFruTest::VerifyFruData(const XmlObject& /*command*/) {
             ok = NavigatorOf(*this).CmpSerialNoFromKnownRack(
                 components[i].icmbAddress, components[i].serialNumber,
                 reinterpret_cast<char*>(readBack), kReadBackSize);
-            if (!ok) code = kSerialMismatch;
+            if (!ok)
+                code = kSerialMismatch;
         }
-        if (!ok) ThrowCheckFailure(code, components[i], reinterpret_cast<const char*>(readBack));
+        if (!ok)
+            ThrowCheckFailure(code, components[i], reinterpret_cast<const char*>(readBack));
     }
     return ok;
 }
@@ -149,7 +154,8 @@ bool VerifyUpdateFruTest::UpdateFruData(const XmlObject& /*command*/) {
         int code = kCheckPassed;
         unsigned char readBack[kReadBackSize] = {};
         ok = TestUpdateFruData(&device, i, &code, readBack, kReadBackSize);
-        if (!ok) ThrowCheckFailure(code, components[i], reinterpret_cast<const char*>(readBack));
+        if (!ok)
+            ThrowCheckFailure(code, components[i], reinterpret_cast<const char*>(readBack));
     }
     return ok;
 }
@@ -168,7 +174,8 @@ int VerifyUpdateFruTest::FindComponent(const CRackIpmb& navigator, const FruComp
             *code = kIcmbMismatch;
             return -1;
         }
-        if (chassis.components[j].i2cAddress == entry.i2cAddress) return j;
+        if (chassis.components[j].i2cAddress == entry.i2cAddress)
+            return j;
     }
     *code = kNoSuchDevice;
     return -1;
@@ -185,16 +192,18 @@ bool VerifyUpdateFruTest::TestVerifyFruData(RackDevice* device, int index, int* 
     CRackIpmb& navigator = *device->GetNavigator();
     const FruComponentEntry& entry = components[index];
     const int component = FindComponent(navigator, entry, code);
-    if (component < 0) return false;
+    if (component < 0)
+        return false;
 
     // One byte more than the navigator may fill, so the text is always terminated.
     unsigned char work[kReadBackSize + 1] = {};
-    if (!navigator.GetSerialNoFromKnownFRUData(entry.chassisNumber, component, work,
-                                               kReadBackSize))
+    if (!navigator.GetSerialNoFromKnownFRUData(entry.chassisNumber, component, work, kReadBackSize))
         *code = kSerialMismatch;
     CopyTerminated(readBack, size, reinterpret_cast<const char*>(work));
-    if (*code != kCheckPassed) return false;
-    if (strcasecmp(reinterpret_cast<const char*>(work), entry.serialNumber) == 0) return true;
+    if (*code != kCheckPassed)
+        return false;
+    if (strcasecmp(reinterpret_cast<const char*>(work), entry.serialNumber) == 0)
+        return true;
     *code = kSerialMismatch;
     return false;
 }
@@ -210,7 +219,8 @@ bool VerifyUpdateFruTest::TestUpdateFruData(RackDevice* device, int index, int* 
     CRackIpmb& navigator = *device->GetNavigator();
     const FruComponentEntry& entry = components[index];
     const int component = FindComponent(navigator, entry, code);
-    if (component < 0) return false;
+    if (component < 0)
+        return false;
 
     if (!navigator.UpdateSerialNoFromKnownFRUData(
             entry.chassisNumber, component, reinterpret_cast<const uint8_t*>(entry.serialNumber),

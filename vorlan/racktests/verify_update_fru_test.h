@@ -16,7 +16,7 @@ class CRackIpmb;
 class RackDevice;
 
 class VORLAN_EXPORT VerifyUpdateFruTest : public Test {
-public:
+  public:
     // Outcome codes of the per-component checks.
     enum CheckCode {
         kCheckPassed = 0,
@@ -52,7 +52,7 @@ public:
     const FruComponentTable& GetComponents() const { return components; }
     int GetComponentCount() const { return componentCount; }
 
-private:
+  private:
     void ReadOperatorEntry();
     // The cached component of the entry's chassis at the entry's I2C address, walking as
     // both checks do; -1 with *code set when there is none.

@@ -64,7 +64,8 @@ bool ZoneSettingsTest::DoRun(const XmlObject& /*command*/) {
     ThrowIfCanceled(*this);
     CheckChassisNumber(chassis);
     const int found = navigator.fruCache[chassis].powerZone;
-    if (found == expected) return true;
+    if (found == expected)
+        return true;
     throw VexError(Translate("Incorrect Power Zone value detected."),
                    strprintf("Expected Power Zone value %d but read %d instead.", expected, found));
 }

@@ -10,7 +10,7 @@
 class Device;
 
 class VORLAN_EXPORT ZoneSettingsTest : public Test {
-public:
+  public:
     ZoneSettingsTest();
     explicit ZoneSettingsTest(Device* device);
     ZoneSettingsTest(const ZoneSettingsTest& other);
@@ -23,7 +23,7 @@ public:
     void SetParameters() override;
     bool DoRun(const XmlObject& command) override;
 
-private:
+  private:
     NumericParameter<int> chassisNumber;
     NumericParameter<int> expectedPowerZone;
 };

@@ -1,0 +1,128 @@
+// The access library failing under the component, end to end through the C interface: the
+// component answers, says what failed, and keeps working once the library is sound again.
+#include <functional>
+
+#include "fault_host.h"
+
+namespace faults {
+namespace {
+
+constexpr char kStartFailure[] = "Failure starting xrbriis dispatch";
+
+class AccessLibraryFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Host::Get().Reset(); }
+    void TearDown() override { UseSimulator(); }
+
+    // After the fault: the sound simulator gives the whole rack back to the same component.
+    static void ExpectRecovery(const Session& session) {
+        UseSimulator();
+        const XmlObject again = session.Identify();
+        ASSERT_EQ(Devices(again).size(), 1u);
+        EXPECT_EQ(ErrorCodeOf(again), "");
+        EXPECT_EQ(again.FindObjects(xmldef::structure).empty(), false);
+        EXPECT_TRUE(session.HasRack());
+    }
+};
+
+TEST_F(AccessLibraryFaultsTest, UnreachableRackIsAnAnswerWithTheReason) {
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"library missing", [] { UseAccessLibrary("/nonexistent/libxrbipmb.so"); }},
+        {"library lacks set_cached_fru",
+         [] { UseAccessLibrary(BuildPath("lib/libxrbipmb_lacking_symbol.so")); }},
+        {"dispatch client does not start",
+         [] { UseSimulator(ExampleRackWith("nostart", "<faults><fault type=\"startFailure\"/></faults>")); }},
+        {"start operation fails",
+         [] {
+             UseSimulator(ExampleRackWith(
+                 "startop",
+                 "<faults><fault type=\"operation\" operation=\"start_dispatch_client\"/></faults>"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Host::Get().Reset();
+        c.arrange();
+        Session session;
+        const XmlObject answer = session.Identify();
+        EXPECT_EQ(answer.GetTag(), xmldef::idResult);
+        EXPECT_TRUE(Devices(answer).empty());
+        EXPECT_EQ(ErrorCodeOf(answer), kStartFailure);
+        const std::vector<std::string> errors = Host::Get().ErrorEvents();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(kStartFailure), std::string::npos);
+        // Runs on the missing device are answered, not crashed.
+        EXPECT_EQ(ErrorCodeOf(session.Run("NoFaultsFoundTest")), "Device not found");
+        ExpectRecovery(session);
+    }
+}
+
+// The bus stops by itself (the library calls the termination handler) after a number of
+// transactions: first during identification, then in the middle of a test run.
+TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
+    UseSimulator(ExampleRackWith("dies-early", "<faults><fault type=\"busDies\" after=\"50\"/></faults>"));
+    Session session;
+    const XmlObject answer = session.Identify();
+    const std::vector<const XmlObject*> devices = Devices(answer);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(ErrorCodeOf(*devices[0]), "IPMB API failure");
+    // The tests are there and answer; the one that needs the bus says it could not reach it.
+    const XmlObject run = session.Run("NoFaultsFoundTest", "chassisNo=\"2\"");
+    EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
+    EXPECT_NE(ErrorCodeOf(run), "");
+    ExpectRecovery(session);
+}
+
+TEST_F(AccessLibraryFaultsTest, BusStoppingInTheMiddleOfARunFailsThatRunOnly) {
+    // Identification of the example rack takes 96 transactions; the run's fourth one is the
+    // last the bus carries.
+    UseSimulator(ExampleRackWith("dies-late", "<faults><fault type=\"busDies\" after=\"100\"/></faults>"));
+    Session session;
+    const XmlObject answer = session.Identify();
+    ASSERT_EQ(Devices(answer).size(), 1u);
+    EXPECT_EQ(ErrorCodeOf(answer), "");
+    const XmlObject run = session.Run("NoFaultsFoundTest", "chassisNo=\"2\"");
+    EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
+    EXPECT_EQ(ErrorCodeOf(run), "Unable to access Blade Enclosure status bits.");
+    // What was cached at identification is not lost with the bus.
+    const XmlObject cached = session.Run("firmwareValidationTest", "chassisNo=\"0\"");
+    EXPECT_EQ(cached.GetAttributeValue(xmldef::currentState, ""), "passed");
+    ExpectRecovery(session);
+}
+
+// One operation failing for one chassis or one power supply leaves the rest of the rack
+// described; the run that needs the failing record says so.
+TEST_F(AccessLibraryFaultsTest, OneFailingOperationCostsOnlyItsOwnRecord) {
+    UseSimulator(ExampleRackWith(
+        "one-op",
+        "<faults><fault type=\"operation\" operation=\"get_quon_health\" chassis=\"0x30\" "
+        "instance=\"6\"/><fault type=\"operation\" operation=\"get_vorna_health\" "
+        "chassis=\"0x12\"/></faults>"));
+    Session session;
+    const XmlObject answer = session.Identify();
+    ASSERT_EQ(Devices(answer).size(), 1u);
+    const std::string text = answer.GetXmlString();
+    // Three chassis, the healthy blade enclosure's controller health and four of the five
+    // present supplies' currents are reported (one vorna and one supply are missing).
+    EXPECT_EQ(answer.FindObjects(xmldef::structure).empty(), false);
+    size_t temperatures = 0, currents = 0;
+    for (size_t at = text.find("name=\"curTemp\""); at != std::string::npos;
+         at = text.find("name=\"curTemp\"", at + 1))
+        ++temperatures;
+    for (size_t at = text.find("name=\"outCur\""); at != std::string::npos;
+         at = text.find("name=\"outCur\"", at + 1))
+        ++currents;
+    EXPECT_EQ(temperatures, 1u);
+    EXPECT_EQ(currents, 4u);
+    const XmlObject run = session.Run("NoFaultsFoundTest", "chassisNo=\"2\"");
+    EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
+    EXPECT_EQ(ErrorCodeOf(run), "Unable to access Blade Enclosure status bits.");
+    ExpectRecovery(session);
+}
+
+}  // namespace
+}  // namespace faults
