@@ -37,7 +37,11 @@ LedTest::LedTest(Device* device) : Test(rackxml::RackLEDTest, device), ledSelect
 LedTest::LedTest(const LedTest& other)
     : Test(other),
       ledSelection(other.ledSelection != nullptr ? new EnumerationParameter(*other.ledSelection)
-                                                 : nullptr) {}
+                                                 : nullptr) {
+    // A copy's list starts empty; it lists the copy's own parameter.
+    if (ledSelection != nullptr)
+        AddParameter(ledSelection);
+}
 
 LedTest::~LedTest() {
     delete ledSelection;

@@ -19,8 +19,10 @@
  * runs inside the call that started it. Another thread may call ExecuteXMLCommand at the
  * same time (to cancel a running test, for example); results, events and the component
  * object are safe under such overlapping calls. Initialize and Uninitialize wait for the
- * commands in progress. The callback may be called from the calling thread or from a
- * prompt thread of the component; calls to it are serialised.
+ * commands in progress, so they must not be called from inside the callback. The callback
+ * may be called from the calling thread or from a prompt thread of the component; calls to
+ * it are serialised. When calls overlap, copy each result before freeing any: the free
+ * functions free the newest result, which may be another thread's.
  *
  * Errors never leave these functions as exceptions: a failure is answered with an error
  * document (an element tagged "error", docs/protocol.md).
