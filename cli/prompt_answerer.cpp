@@ -62,7 +62,8 @@ bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::stri
         }
     }
     std::string known;
-    for (const std::string& caption : captions) known += (known.empty() ? "" : ", ") + caption;
+    for (const std::string& caption : captions)
+        known += (known.empty() ? "" : ", ") + caption;
     problem = "no option named \"" + trimmed + "\"; the options are " + known;
     return false;
 }

@@ -21,22 +21,24 @@ constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
 // While the component works, what it prints on standard output (a few trace lines of the
 // rack report) goes to standard error, so standard output carries only the answer.
 class StdoutToStderr {
-public:
+  public:
     StdoutToStderr() {
         std::fflush(stdout);
         saved = dup(STDOUT_FILENO);
-        if (saved >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+        if (saved >= 0)
+            dup2(STDERR_FILENO, STDOUT_FILENO);
     }
     ~StdoutToStderr() {
         std::fflush(stdout);
-        if (saved < 0) return;
+        if (saved < 0)
+            return;
         dup2(saved, STDOUT_FILENO);
         close(saved);
     }
     StdoutToStderr(const StdoutToStderr&) = delete;
     StdoutToStderr& operator=(const StdoutToStderr&) = delete;
 
-private:
+  private:
     int saved;
 };
 
@@ -219,7 +221,8 @@ std::string Session::ExecuteCancellable(const std::string& command,
 }
 
 void Session::EnsureDevices() {
-    if (restoredFromState) return;
+    if (restoredFromState)
+        return;
     XmlObject answer;
     const std::string text = Execute(NewCommand(xmldef::id).GetXmlString());
     try {

@@ -34,7 +34,8 @@ int RunId(Session& session, const std::vector<std::string>& args) {
         std::printf("no device found\n");
     for (const XmlObject* device : devices) {
         PrintDeviceLine(*device);
-        if (IsRackDevice(*device)) PrintRackView(*device, stdout);
+        if (IsRackDevice(*device))
+            PrintRackView(*device, stdout);
         PrintTests(*device, false);
     }
     return kExitAnswer;

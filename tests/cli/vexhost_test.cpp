@@ -12,7 +12,8 @@ namespace {
 
 TEST(PromptAnswers, NumbersCountFromOneCaptionsIgnoreCaseTextIsKept) {
     XmlObject choice(
-        "<diagPrompt type=\"button\">Lit?<option caption=\"Yes\"/><option caption=\"No\"/></diagPrompt>");
+        "<diagPrompt type=\"button\">Lit?<option caption=\"Yes\"/><option "
+        "caption=\"No\"/></diagPrompt>");
     XmlObject text("<diagPrompt type=\"text\">Serial?</diagPrompt>");
     XmlObject acknowledge("<diagPrompt type=\"button\">Press the button</diagPrompt>");
     struct {
@@ -21,10 +22,9 @@ TEST(PromptAnswers, NumbersCountFromOneCaptionsIgnoreCaseTextIsKept) {
         bool fits;
         const char* value;
     } cases[] = {
-        {choice, "1", true, "0"},     {choice, "2", true, "1"},  {choice, "no", true, "1"},
-        {choice, " Yes ", true, "0"}, {choice, "3", false, ""},  {choice, "0", false, ""},
-        {choice, "maybe", false, ""}, {text, "SN 42", true, "SN 42"},
-        {acknowledge, "", true, "0"},
+        {choice, "1", true, "0"},     {choice, "2", true, "1"},       {choice, "no", true, "1"},
+        {choice, " Yes ", true, "0"}, {choice, "3", false, ""},       {choice, "0", false, ""},
+        {choice, "maybe", false, ""}, {text, "SN 42", true, "SN 42"}, {acknowledge, "", true, "0"},
     };
     for (const auto& c : cases) {
         std::string value, problem;
@@ -38,7 +38,8 @@ TEST(PromptAnswers, NumbersCountFromOneCaptionsIgnoreCaseTextIsKept) {
 TEST(PromptAnswers, AnswersAreUsedInOrderThenThePromptFails) {
     PromptAnswerer answerer(true, {"2", "nonsense"}, false, nullptr);
     XmlObject choice(
-        "<diagPrompt type=\"button\">Lit?<option caption=\"Yes\"/><option caption=\"No\"/></diagPrompt>");
+        "<diagPrompt type=\"button\">Lit?<option caption=\"Yes\"/><option "
+        "caption=\"No\"/></diagPrompt>");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(answerer.Answer(choice), "<diagPromptReply value=\"1\"/>");
     EXPECT_EQ(answerer.Answer(choice), kNoAnswerReply);
@@ -76,7 +77,8 @@ Outcome RunVexhost(const std::vector<std::string>& args) {
     const std::string outPath = dir + "/vexhost_out_" + std::to_string(getpid());
     const std::string errPath = dir + "/vexhost_err_" + std::to_string(getpid());
     std::string command = std::string("'") + VORLAN_BUILD_DIR + "/bin/vexhost' --sim";
-    for (const std::string& arg : args) command += " '" + arg + "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
     command += " </dev/null >'" + outPath + "' 2>'" + errPath + "'";
     int raw = std::system(command.c_str());
     auto slurp = [](const std::string& path) {
@@ -118,8 +120,8 @@ TEST(Vexhost, StateFileCarriesTheDiscoveredRackToTheNextRun) {
     EXPECT_NE(id.out.find("rack0"), std::string::npos) << id.out;
     EXPECT_EQ(access(state.c_str(), F_OK), 0);
     // No discovery this time: the device comes from the state file.
-    Outcome run = RunVexhost({"--state", state, "--xml", "send",
-                              "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
+    Outcome run = RunVexhost(
+        {"--state", state, "--xml", "send", "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("status=\"Success\""), std::string::npos) << run.out;
     unlink(state.c_str());

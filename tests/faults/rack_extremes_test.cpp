@@ -8,7 +8,6 @@
 namespace faults {
 namespace {
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 // A text of exactly n characters that shows where it was cut, if it ever is.
 std::string Longest(const std::string& head, size_t n) {

@@ -16,7 +16,7 @@ class Diagnosis;
 class Property;
 
 class VORLAN_EXPORT Device : public Persistent {
-public:
+  public:
     Device();
     Device(const Device& other);
     Device& operator=(const Device&) = delete;
@@ -64,11 +64,12 @@ public:
 
     template <typename T>
     static void FreeList(std::list<T*>& items) {
-        for (T* item : items) delete item;
+        for (T* item : items)
+            delete item;
         items.clear();
     }
 
-protected:
+  protected:
     std::string name;
     bool busy;
     std::string caption;

@@ -11,7 +11,7 @@
 class Device;
 
 class VORLAN_EXPORT Diagnosis : public Persistent {
-public:
+  public:
     Diagnosis();
     Diagnosis(const std::string& name, Device* device);
     Diagnosis(const Diagnosis& other);
@@ -38,7 +38,7 @@ public:
                    Device* device = nullptr, Device* subDevice = nullptr);
     bool ErrorAdded() const { return errorAdded; }
 
-protected:
+  protected:
     std::string name;
     Device* device;
     std::string caption;

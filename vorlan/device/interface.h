@@ -10,7 +10,7 @@
 enum InterfaceRole { Parent = 0, Child = 1, Sibling = 2 };
 
 class VORLAN_EXPORT Interface : public Persistent {
-public:
+  public:
     Interface() = default;
     Interface(const std::string& name, const std::string& caption, const std::string& description,
               int role);
@@ -27,7 +27,7 @@ public:
     const std::string& GetDescription() const { return description; }
     int GetRole() const { return role; }
 
-private:
+  private:
     std::string name;
     std::string caption;
     std::string description;

@@ -6,7 +6,7 @@
 #include "vorlan/export.h"
 
 class VORLAN_EXPORT Property {
-public:
+  public:
     Property(const std::string& name, const std::string& caption, const std::string& value)
         : name(name), caption(caption), value(value) {}
     virtual ~Property();
@@ -14,7 +14,7 @@ public:
     std::string GetCaption() const { return caption; }
     std::string GetValue() const { return value; }
 
-private:
+  private:
     std::string name;
     std::string caption;
     std::string value;

@@ -5,7 +5,7 @@
 #include "persist/class_registrar.h"
 
 class VORLAN_EXPORT SearchDevice : public Device {
-public:
+  public:
     SearchDevice() = default;
     explicit SearchDevice(const std::string& name) : Device(name, false) {}
     SearchDevice(const SearchDevice& other) = default;
