@@ -82,10 +82,16 @@ Device::Device(const Device& other)
       caption(other.caption),
       description(other.description),
       interfaces(other.interfaces) {
-    for (Test* test : other.tests)
+    // The copies belong to this device, not to the one copied: a test or diagnosis that kept
+    // pointing at the original would dangle once the original is gone.
+    for (Test* test : other.tests) {
         tests.push_back(static_cast<Test*>(test->CreateCopy()));
-    for (Diagnosis* diagnosis : other.diagnoses)
+        tests.back()->SetDevice(this);
+    }
+    for (Diagnosis* diagnosis : other.diagnoses) {
         diagnoses.push_back(static_cast<Diagnosis*>(diagnosis->CreateCopy()));
+        diagnoses.back()->SetDevice(this);
+    }
 }
 
 Device::Device(const std::string& requestedName, bool uniquify)
@@ -132,7 +138,7 @@ void Device::AddTest(Test* test) {
         delete *namesake;
         tests.erase(namesake);
     }
-    test->SetParameters();
+    test->DeclareParameters();
     tests.push_back(test);
 }
 

@@ -24,6 +24,7 @@ class VORLAN_EXPORT Diagnosis : public Persistent {
     std::string GetName() const { return name; }
     std::string GetCaption() const { return caption; }
     Device* GetDevice() const { return device; }
+    void SetDevice(Device* owner) { device = owner; }
     void SetCaption(const std::string& text) { caption = text; }
     void SetDescription(const std::string& text) { description = text; }
 

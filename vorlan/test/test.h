@@ -60,6 +60,8 @@ class VORLAN_EXPORT Test : public Persistent {
     std::string GetCaption() const { return caption; }
     std::string GetDescription() const { return description; }
     Device* GetDevice() const { return device; }
+    // Re-homes the test (a copied device gives its copied tests to itself).
+    void SetDevice(Device* owner) { device = owner; }
     int GetLoop() const { return loop; }
     int GetRecordNum() const { return recordNum; }
     int GetCurrentTry() const { return currentTry.load(); }
