@@ -19,7 +19,8 @@ bool RunsLongOnRequest(const std::string& command) {
         const XmlObject element(command);
         for (const char* name : {"loop", "retries"}) {
             const std::string value = element.GetAttributeValue(name, "");
-            if (!value.empty() && std::atol(value.c_str()) > 2) return true;
+            if (!value.empty() && std::atol(value.c_str()) > 2)
+                return true;
         }
     } catch (const VexWarning&) {
     }
@@ -38,9 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 8192) return 0;
+    if (size > 8192)
+        return 0;
     fuzz::SplitInput input = fuzz::Split(data, size);
-    if (RunsLongOnRequest(input.main)) return 0;
+    if (RunsLongOnRequest(input.main))
+        return 0;
     fuzz::Replies::Set(std::move(input.replies));
     fuzz::Execute(input.main);
     return 0;

@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 16384 || !fuzz::WriteFile(listPath, data, size)) return 0;
+    if (size > 16384 || !fuzz::WriteFile(listPath, data, size))
+        return 0;
     for (const char* chassis : {"0", "2"}) {
         fuzz::Execute(std::string("<runTest device=\"rack0\" test=\"firmwareValidationTest\" "
                                   "retries=\"0\" chassisNo=\"") +
-                      chassis + "\" firmwareFileName=\"" + fuzz::AttributeText(listPath) +
-                      "\"/>");
+                      chassis + "\" firmwareFileName=\"" + fuzz::AttributeText(listPath) + "\"/>");
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 #include "vex/xml_object.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 2048) return 0;
+    if (size > 2048)
+        return 0;
     const uint32_t length = static_cast<uint32_t>(size);
     {
         KqFruParser parser;

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 16384 || !fuzz::WriteFile(inputPath, data, size)) return 0;
+    if (size > 16384 || !fuzz::WriteFile(inputPath, data, size))
+        return 0;
     for (const char* option : {"verifyFRUdata", "updateFRUdata"}) {
         fuzz::Execute(
             std::string("<runTest device=\"rack0\" test=\"VerifyUpdateFruTest\" retries=\"0\" "

@@ -30,7 +30,8 @@ constexpr Range kRanges[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > 512) return 0;
+    if (size == 0 || size > 512)
+        return 0;
     const Range& range = kRanges[data[0] % (sizeof kRanges / sizeof kRanges[0])];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     NumericParameter<int> parameter;
@@ -42,11 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int value = parameter.GetValue();
     if (text.empty()) {
-        if (value != range.defaultValue) Broken("empty text is not the default", text, value);
+        if (value != range.defaultValue)
+            Broken("empty text is not the default", text, value);
         return 0;
     }
-    if (value < range.min) Broken("accepted below the minimum", text, value);
-    if (range.max > range.min && value > range.max) Broken("accepted above the maximum", text, value);
-    if (value == 0 && text != "0") Broken("accepted 0 from another text", text, value);
+    if (value < range.min)
+        Broken("accepted below the minimum", text, value);
+    if (range.max > range.min && value > range.max)
+        Broken("accepted above the maximum", text, value);
+    if (value == 0 && text != "0")
+        Broken("accepted 0 from another text", text, value);
     return 0;
 }

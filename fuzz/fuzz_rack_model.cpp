@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 65536 || !fuzz::WriteFile(modelPath, data, size)) return 0;
+    if (size > 65536 || !fuzz::WriteFile(modelPath, data, size))
+        return 0;
     Initialize("<config component=\"vorlan_fuzz\"/>");
     fuzz::RegisterCallback(&fuzz::Replies::Callback);
     fuzz::Execute("<id/>");

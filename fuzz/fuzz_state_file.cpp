@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 200000 || !fuzz::WriteFile(statePath, data, size)) return 0;
+    if (size > 200000 || !fuzz::WriteFile(statePath, data, size))
+        return 0;
     std::remove(resavedPath.c_str());
     Initialize(Configuration(statePath).c_str());
     fuzz::RegisterCallback(&fuzz::Replies::Callback);

@@ -22,7 +22,8 @@ namespace fuzz {
 inline std::string ProgramFolder() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
+    if (length <= 0)
+        return "";
     std::string text(path, static_cast<size_t>(length));
     const size_t slash = text.rfind('/');
     return slash == std::string::npos ? "" : text.substr(0, slash);
@@ -54,7 +55,8 @@ inline std::string TempPath(const std::string& name) {
     std::lock_guard<std::mutex> lock(createdMutex);
     if (created.empty()) {
         std::atexit([] {
-            for (const std::string& p : created) std::remove(p.c_str());
+            for (const std::string& p : created)
+                std::remove(p.c_str());
         });
     }
     created.push_back(path);
@@ -63,7 +65,8 @@ inline std::string TempPath(const std::string& name) {
 
 inline bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
 }
@@ -95,9 +98,12 @@ class Replies {
     static char* Callback(const char* document) {
         std::lock_guard<std::mutex> lock(mutex());
         const char* echo = std::getenv("VORLAN_FUZZ_ECHO");
-        if (echo != nullptr && *echo == '1') std::fprintf(stderr, "  event %s\n", document);
-        if (list().empty()) return nullptr;
-        const bool prompt = document != nullptr && std::string(document).rfind("<diagPrompt", 0) == 0;
+        if (echo != nullptr && *echo == '1')
+            std::fprintf(stderr, "  event %s\n", document);
+        if (list().empty())
+            return nullptr;
+        const bool prompt =
+            document != nullptr && std::string(document).rfind("<diagPrompt", 0) == 0;
         const std::string& reply = prompt ? list()[next()++ % list().size()] : list().front();
         return reply.empty() ? nullptr : VorlanAllocReply(reply.c_str());
     }
@@ -148,10 +154,17 @@ inline std::string AttributeText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -25,12 +25,14 @@ bool IsDirectory(const std::string& path) {
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* files) {
     DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return false;
+    if (dir == nullptr)
+        return false;
     std::vector<std::string> found;
     while (const dirent* entry = readdir(dir)) {
         const std::string path = folder + "/" + entry->d_name;
         struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(path);
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            found.push_back(path);
     }
     closedir(dir);
     std::sort(found.begin(), found.end());
@@ -40,7 +42,8 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* files) {
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
@@ -48,7 +51,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> files;
     int status = 0;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(exact.empty() ? &kNothing : exact.data(), exact.size());
     }
     std::fprintf(stderr, "replay: %zu inputs\n", files.size());
-    if (files.empty()) status = 1;
+    if (files.empty())
+        status = 1;
     return status;
 }

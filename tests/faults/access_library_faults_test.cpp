@@ -18,9 +18,10 @@ class AccessLibraryFaultsTest : public ::testing::Test {
     static void ExpectRecovery(const Session& session) {
         UseSimulator();
         const XmlObject again = session.Identify();
-        ASSERT_EQ(Devices(again).size(), 1u);
-        EXPECT_EQ(ErrorCodeOf(again), "");
-        EXPECT_EQ(again.FindObjects(xmldef::structure).empty(), false);
+        const std::vector<const XmlObject*> devices = Devices(again);
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(ErrorCodeOf(*devices[0]), "");
+        EXPECT_EQ(devices[0]->FindObjects(xmldef::structure).size(), 3u);
         EXPECT_TRUE(session.HasRack());
     }
 };
@@ -35,12 +36,15 @@ TEST_F(AccessLibraryFaultsTest, UnreachableRackIsAnAnswerWithTheReason) {
         {"library lacks set_cached_fru",
          [] { UseAccessLibrary(BuildPath("lib/libxrbipmb_lacking_symbol.so")); }},
         {"dispatch client does not start",
-         [] { UseSimulator(ExampleRackWith("nostart", "<faults><fault type=\"startFailure\"/></faults>")); }},
+         [] {
+             UseSimulator(
+                 ExampleRackWith("nostart", "<faults><fault type=\"startFailure\"/></faults>"));
+         }},
         {"start operation fails",
          [] {
-             UseSimulator(ExampleRackWith(
-                 "startop",
-                 "<faults><fault type=\"operation\" operation=\"start_dispatch_client\"/></faults>"));
+             UseSimulator(ExampleRackWith("startop",
+                                          "<faults><fault type=\"operation\" "
+                                          "operation=\"start_dispatch_client\"/></faults>"));
          }},
     };
     for (const Case& c : cases) {
@@ -64,7 +68,8 @@ TEST_F(AccessLibraryFaultsTest, UnreachableRackIsAnAnswerWithTheReason) {
 // The bus stops by itself (the library calls the termination handler) after a number of
 // transactions: first during identification, then in the middle of a test run.
 TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
-    UseSimulator(ExampleRackWith("dies-early", "<faults><fault type=\"busDies\" after=\"50\"/></faults>"));
+    UseSimulator(
+        ExampleRackWith("dies-early", "<faults><fault type=\"busDies\" after=\"50\"/></faults>"));
     Session session;
     const XmlObject answer = session.Identify();
     const std::vector<const XmlObject*> devices = Devices(answer);
@@ -80,7 +85,8 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
 TEST_F(AccessLibraryFaultsTest, BusStoppingInTheMiddleOfARunFailsThatRunOnly) {
     // Identification of the example rack takes 96 transactions; the run's fourth one is the
     // last the bus carries.
-    UseSimulator(ExampleRackWith("dies-late", "<faults><fault type=\"busDies\" after=\"100\"/></faults>"));
+    UseSimulator(
+        ExampleRackWith("dies-late", "<faults><fault type=\"busDies\" after=\"100\"/></faults>"));
     Session session;
     const XmlObject answer = session.Identify();
     ASSERT_EQ(Devices(answer).size(), 1u);
@@ -104,20 +110,21 @@ TEST_F(AccessLibraryFaultsTest, OneFailingOperationCostsOnlyItsOwnRecord) {
         "chassis=\"0x12\"/></faults>"));
     Session session;
     const XmlObject answer = session.Identify();
-    ASSERT_EQ(Devices(answer).size(), 1u);
+    const std::vector<const XmlObject*> devices = Devices(answer);
+    ASSERT_EQ(devices.size(), 1u);
+    // All three chassis are described; only the failing blade enclosure controller's health
+    // (voltages) and the failing supply's readings (currents) are missing.
+    EXPECT_EQ(devices[0]->FindObjects(xmldef::structure).size(), 3u);
     const std::string text = answer.GetXmlString();
-    // Three chassis, the healthy blade enclosure's controller health and four of the five
-    // present supplies' currents are reported (one vorna and one supply are missing).
-    EXPECT_EQ(answer.FindObjects(xmldef::structure).empty(), false);
-    size_t temperatures = 0, currents = 0;
-    for (size_t at = text.find("name=\"curTemp\""); at != std::string::npos;
-         at = text.find("name=\"curTemp\"", at + 1))
-        ++temperatures;
-    for (size_t at = text.find("name=\"outCur\""); at != std::string::npos;
-         at = text.find("name=\"outCur\"", at + 1))
-        ++currents;
-    EXPECT_EQ(temperatures, 1u);
-    EXPECT_EQ(currents, 4u);
+    auto count = [&text](const std::string& property) {
+        size_t n = 0;
+        for (size_t at = text.find(property); at != std::string::npos;
+             at = text.find(property, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("name=\"voldA\""), 1u);
+    EXPECT_EQ(count("name=\"outCur\""), 4u);
     const XmlObject run = session.Run("NoFaultsFoundTest", "chassisNo=\"2\"");
     EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
     EXPECT_EQ(ErrorCodeOf(run), "Unable to access Blade Enclosure status bits.");

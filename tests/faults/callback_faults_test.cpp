@@ -31,10 +31,19 @@ const Case kCases[] = {
 
 TEST(CallbackFaultsTest, EveryPhaseAnswersAndTheComponentRecovers) {
     UseSimulator();
+    // Each case starts from a saved rack, as a host does after a reload: a restored
+    // component has no callback until the host registers one.
+    const std::string state = TempPath("callback.state");
+    {
+        Session saving;
+        ASSERT_EQ(Devices(saving.Identify()).size(), 1u);
+        saving.api.Uninitialize(("<configuration persistentFilename=\"" + state + "\"/>").c_str());
+    }
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
         Host::Get().Reset(c.answer);
-        Session session("", c.registered);
+        Session session(state, c.registered);
+        ASSERT_TRUE(session.HasRack());
 
         const XmlObject identified = session.Identify();
         if (*c.identificationError == '\0') {
@@ -64,8 +73,10 @@ TEST(CallbackFaultsTest, EveryPhaseAnswersAndTheComponentRecovers) {
         ASSERT_EQ(Devices(session.Identify()).size(), 1u);
         const XmlObject answered = session.Run("UIDTest");
         EXPECT_EQ(answered.GetAttributeValue(xmldef::currentState, ""), "failed");
-        EXPECT_EQ(ErrorCodeOf(answered), "Power Supply Enclosure UID button is not working properly.");
+        EXPECT_EQ(ErrorCodeOf(answered),
+                  "Power Supply Enclosure UID button is not working properly.");
     }
+    std::remove(state.c_str());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 const char kCancel[] = "<cancelTest device=\"rack0\" test=\"UIDTest\"/>";
 
 // The operator says the LED lit: the run passes unless it was cancelled.
-std::deque<std::string> LitAnswers() { return {ButtonReply(0), ButtonReply(0), ButtonReply(0)}; }
+std::deque<std::string> LitAnswers() {
+    return {ButtonReply(0), ButtonReply(0), ButtonReply(0)};
+}
 
 XmlObject CancelFromAnotherThread(const Session& session) {
     std::string answer;
@@ -46,7 +48,8 @@ TEST_F(CancelFaultsTest, CancelDuringTheRunEndsItCancelled) {
     bool sent = false;
     // While the run waits for the operator's first answer, another thread cancels it.
     Host::Get().OnPrompt([&] {
-        if (sent) return;
+        if (sent)
+            return;
         sent = true;
         cancelAnswer = CancelFromAnotherThread(session);
     });

@@ -60,8 +60,12 @@ inline void UseAccessLibrary(const std::string& library, const std::string& mode
         setenv("XRBIPMB_RACK", model.c_str(), 1);
     }
 }
-inline std::string Simulator() { return BuildPath("lib/libxrbipmb.so"); }
-inline void UseSimulator(const std::string& model = "") { UseAccessLibrary(Simulator(), model); }
+inline std::string Simulator() {
+    return BuildPath("lib/libxrbipmb.so");
+}
+inline void UseSimulator(const std::string& model = "") {
+    UseAccessLibrary(Simulator(), model);
+}
 
 // The example rack with extra model text inserted before its end (faults, for example),
 // written to a private file; returns the path.
@@ -126,9 +130,11 @@ class Host {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             documents_.push_back(text);
-            if (prompt) action = onPrompt_;
+            if (prompt)
+                action = onPrompt_;
         }
-        if (action) action();
+        if (action)
+            action();
         std::lock_guard<std::mutex> lock(mutex_);
         switch (mode_) {
             case Answer::Null:
@@ -138,7 +144,8 @@ class Host {
             case Answer::Scripted:
                 break;
         }
-        if (!prompt || script_.empty()) return nullptr;
+        if (!prompt || script_.empty())
+            return nullptr;
         const std::string reply = script_.front();
         script_.pop_front();
         return Copy(reply);
@@ -162,9 +169,11 @@ class Session {
     explicit Session(const std::string& statePath = "", bool withCallback = true)
         : api(ComponentApi::Get()) {
         std::string configuration = "<configuration component=\"faults\"";
-        if (!statePath.empty()) configuration += " persistentFilename=\"" + statePath + "\"";
+        if (!statePath.empty())
+            configuration += " persistentFilename=\"" + statePath + "\"";
         api.Initialize((configuration + "/>").c_str());
-        if (withCallback) api.RegisterCallback(&Host::Callback);
+        if (withCallback)
+            api.RegisterCallback(&Host::Callback);
     }
     ~Session() { api.Uninitialize(nullptr); }
     Session(const Session&) = delete;

@@ -8,11 +8,11 @@
 namespace faults {
 namespace {
 
-
 // A text of exactly n characters that shows where it was cut, if it ever is.
 std::string Longest(const std::string& head, size_t n) {
     std::string text = head;
-    while (text.size() < n) text += static_cast<char>('A' + text.size() % 26);
+    while (text.size() < n)
+        text += static_cast<char>('A' + text.size() % 26);
     return text.substr(0, n);
 }
 
@@ -47,25 +47,32 @@ std::string Model(size_t nameLength, size_t fieldLength, int eepromSize) {
                 "\" fwMajor=\"255\" fwMinor=\"0xFF\" powerZone=\"255\" name=\"" +
                 Longest("Chassis" + std::to_string(c), nameLength) + "\">";
         if (power) {
-            text += "<pimbo temperature=\"255\" tempA=\"255\" tempB=\"255\" loadMode=\"3\" "
-                    "redundancy=\"0x3FF\"/>";
+            text +=
+                "<pimbo temperature=\"255\" tempA=\"255\" tempB=\"255\" loadMode=\"3\" "
+                "redundancy=\"0x3FF\"/>";
             for (int s = 1; s <= 6; ++s)
                 text += "<supply position=\"" + std::to_string(s) +
                         "\" ctrlReg=\"255\" outCur=\"0xFFFFFF\" maxOutCur=\"0xFFFFFF\" "
                         "minOutCur=\"0xFFFFFF\" lineVolts=\"65535\" inTemp=\"255,255,255\" "
                         "outTemp=\"255,255,255\" status=\"255\" fwMajor=\"255\" fwMinor=\"255\"/>";
-            for (int d = 11; d <= 18; ++d) text += Component(d, fieldLength, eepromSize);
+            for (int d = 11; d <= 18; ++d)
+                text += Component(d, fieldLength, eepromSize);
         } else {
-            text += "<vorna temperature=\"255\" voltA=\"255\" voltB=\"255\" fuseA=\"0xFF\" "
-                    "fuseB=\"0xFF\" netFuseA=\"3\" netFuseB=\"3\" netSlotType=\"3\"/>";
+            text +=
+                "<vorna temperature=\"255\" voltA=\"255\" voltB=\"255\" fuseA=\"0xFF\" "
+                "fuseB=\"0xFF\" netFuseA=\"3\" netFuseB=\"3\" netSlotType=\"3\"/>";
             for (int s = 1; s <= 2; ++s)
-                text += "<switch position=\"" + std::to_string(s) + "\" type=\"255\" status=\"0xFFFF\"/>";
+                text += "<switch position=\"" + std::to_string(s) +
+                        "\" type=\"255\" status=\"0xFFFF\"/>";
             for (int b = 1; b <= 16; ++b)
-                text += "<blade slot=\"" + std::to_string(b) + "\" manufacturer=\"255\" productId=\"0xFFFF\"/>";
+                text += "<blade slot=\"" + std::to_string(b) +
+                        "\" manufacturer=\"255\" productId=\"0xFFFF\"/>";
             for (int m = 1; m <= 2; ++m)
                 text += "<managementProcessor device=\"" + std::to_string(m) +
-                        "\" fwMajor=\"127\" fwMinor=\"255\" manufacturerId=\"0xFFFFF\" productId=\"0xFFFF\"/>";
-            for (int d = 1; d <= 10; ++d) text += Component(d, fieldLength, eepromSize);
+                        "\" fwMajor=\"127\" fwMinor=\"255\" manufacturerId=\"0xFFFFF\" "
+                        "productId=\"0xFFFF\"/>";
+            for (int d = 1; d <= 10; ++d)
+                text += Component(d, fieldLength, eepromSize);
         }
         text += "</chassis>";
     }
@@ -110,17 +117,18 @@ TEST(RackExtremesTest, IdentifiesRunsAndKeepsTheWholeRack) {
                                          "chassisPowerZoneTest", "NoFaultsFoundTest"})
                     EXPECT_EQ(session.Run(test, number).GetTag(), xmldef::testResult) << test;
             }
-            EXPECT_EQ(session.Run("UIDTest").GetAttributeValue(xmldef::currentState, ""),
-                      "passed");
+            EXPECT_EQ(session.Run("UIDTest").GetAttributeValue(xmldef::currentState, ""), "passed");
             session.api.Uninitialize(
                 ("<configuration persistentFilename=\"" + state + "\"/>").c_str());
         }
         {
             Session restored(state);
             EXPECT_TRUE(restored.HasRack());
-            EXPECT_EQ(restored.Run("firmwareValidationTest", "chassisNo=\"2\" chassisCntlrFWRev=\"255.FF\"")
-                          .GetAttributeValue(xmldef::currentState, ""),
-                      "passed");
+            EXPECT_EQ(
+                restored
+                    .Run("firmwareValidationTest", "chassisNo=\"2\" chassisCntlrFWRev=\"255.FF\"")
+                    .GetAttributeValue(xmldef::currentState, ""),
+                "passed");
         }
         std::remove(state.c_str());
         std::remove(model.c_str());

@@ -22,7 +22,8 @@ int Spawn(const std::string& path, const char* mode) {
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
                           const_cast<char*>(mode), nullptr};
     pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
     return child;
 }
 
@@ -59,6 +60,7 @@ class StateFileFaultsTest : public ::testing::Test {
 TEST_F(StateFileFaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delayMs(1, 40);
+    int midWrite = 0;  // kills that left a half-written temporary file behind
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const pid_t writer = Spawn(path, "loop");
@@ -70,31 +72,35 @@ TEST_F(StateFileFaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
         // Old or new, the file is always a whole state file: the same size and restorable.
         EXPECT_EQ(ReadText(path).size(), valid.size());
         ASSERT_TRUE(RestoresTheRack());
+        // A killed writer's temporary file is the only leftover.
+        glob_t leftovers{};
+        if (glob((path + ".tmp.*").c_str(), 0, nullptr, &leftovers) == 0) {
+            ++midWrite;
+            for (size_t i = 0; i < leftovers.gl_pathc; ++i)
+                std::remove(leftovers.gl_pathv[i]);
+        }
+        globfree(&leftovers);
     }
-    // A killed writer's temporary file is the only leftover.
-    glob_t leftovers{};
-    if (glob((path + ".tmp.*").c_str(), 0, nullptr, &leftovers) == 0) {
-        for (size_t i = 0; i < leftovers.gl_pathc; ++i) std::remove(leftovers.gl_pathv[i]);
-    }
-    globfree(&leftovers);
+    RecordProperty("killedMidWrite", midWrite);
+    std::printf("%d of 50 writers were killed in the middle of a write\n", midWrite);
 }
 
+// Every prefix is tried where the records and their headers lie (the first and the last
+// 2 KB); inside the navigator's 44112-byte cache, read as one block, every 127th.
 TEST_F(StateFileFaultsTest, EveryTruncatedPrefixGivesAFreshComponent) {
     const ComponentApi& api = ComponentApi::Get();
     const std::string configuration =
         "<configuration component=\"faults\" persistentFilename=\"" + path + "\"/>";
-    for (size_t length = 0; length < valid.size(); ++length) {
+    const size_t edge = 2048;
+    for (size_t length = 0; length < valid.size();
+         length += (length < edge || length + edge >= valid.size()) ? 1 : 127) {
         WriteText(path, valid.substr(0, length));
-        const bool traced = length % 4096 == 0 || length < 64;
-        if (traced) testing::internal::CaptureStderr();
+        testing::internal::CaptureStderr();
         api.Initialize(configuration.c_str());
-        if (traced) {
-            const std::string trace = testing::internal::GetCapturedStderr();
-            EXPECT_NE(trace.find("unreadable"), std::string::npos) << length << ": " << trace;
-        }
+        const std::string trace = testing::internal::GetCapturedStderr();
+        EXPECT_NE(trace.find("unreadable"), std::string::npos) << length << ": " << trace;
         ASSERT_TRUE(api.IsInitialized()) << length;
-        const XmlObject answer(
-            api.Execute("<cancelTest device=\"rack0\" test=\"UIDTest\"/>"));
+        const XmlObject answer(api.Execute("<cancelTest device=\"rack0\" test=\"UIDTest\"/>"));
         ASSERT_EQ(ErrorCodeOf(answer), "Device not found") << "prefix of " << length << " bytes";
         api.Uninitialize(nullptr);
     }
@@ -110,7 +116,8 @@ TEST_F(StateFileFaultsTest, RandomCorruptionsNeverCrash) {
     for (int round = 0; round < 200; ++round) {
         std::string corrupt = valid;
         const int changes = count(random);
-        for (int i = 0; i < changes; ++i) corrupt[offset(random)] = static_cast<char>(byte(random));
+        for (int i = 0; i < changes; ++i)
+            corrupt[offset(random)] = static_cast<char>(byte(random));
         WriteText(path, corrupt);
         Host::Get().Reset(Answer::Scripted, {ButtonReply(0), ButtonReply(0), ButtonReply(0)});
         Session session(path);

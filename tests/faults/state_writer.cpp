@@ -22,7 +22,9 @@ F Bind(void* handle, const char* name) {
     return function;
 }
 
-char* IgnoreEvent(const char*) { return nullptr; }
+char* IgnoreEvent(const char*) {
+    return nullptr;
+}
 
 }  // namespace
 
@@ -45,8 +47,7 @@ int main(int argc, char** argv) {
     auto freeCallbackResult = Bind<void (*)()>(handle, "FreeLastSetCallbackResult");
 
     const std::string configuration =
-        std::string("<configuration component=\"writer\" persistentFilename=\"") + argv[1] +
-        "\"/>";
+        std::string("<configuration component=\"writer\" persistentFilename=\"") + argv[1] + "\"/>";
     if (std::strcmp(argv[2], "once") == 0) {
         std::remove(argv[1]);
         initialize(configuration.c_str());

@@ -77,8 +77,8 @@ Test::Test(const Test& other)
     : Persistent(other),
       name(other.name),
       device(other.device),
-      loop(other.loop),
-      recordNum(other.recordNum),
+      loop(other.loop.load()),
+      recordNum(other.recordNum.load()),
       canceled(other.canceled.load()),
       retries(other.retries),
       currentTry(other.currentTry.load()),
@@ -124,8 +124,12 @@ void Test::ReadAndWrite(ptstream& stream, direction dir, unsigned int version) {
     std::string state = GetStatus();
     Transfer(stream, dir, name);
     TransferShared(stream, dir, device);
-    Transfer(stream, dir, loop);
-    Transfer(stream, dir, recordNum);
+    int storedLoop = loop;
+    int storedRecordNum = recordNum;
+    Transfer(stream, dir, storedLoop);
+    Transfer(stream, dir, storedRecordNum);
+    loop = storedLoop;
+    recordNum = storedRecordNum;
     Transfer(stream, dir, canceledFlag);
     Transfer(stream, dir, retries);
     Transfer(stream, dir, tryNumber);
@@ -280,8 +284,8 @@ XmlObject Test::CreateEventObject(const std::string& tag) const {
     event.SetAttribute(xmldef::test, name);
     event.SetAttribute(xmldef::percentComplete, std::to_string(percentComplete));
     event.SetAttribute(xmldef::currentState, GetStatus());
-    event.SetAttribute(xmldef::loop, std::to_string(loop));
-    event.SetAttribute(xmldef::recordNum, std::to_string(recordNum));
+    event.SetAttribute(xmldef::loop, std::to_string(loop.load()));
+    event.SetAttribute(xmldef::recordNum, std::to_string(recordNum.load()));
     event.SetAttribute(xmldef::OperationCaption, operationCaption);
     return event;
 }

@@ -122,8 +122,9 @@ class VORLAN_EXPORT Test : public Persistent {
   protected:
     std::string name;
     Device* device;
-    int loop;
-    int recordNum;
+    // Read by a cancel request on another thread while a run sets them.
+    std::atomic<int> loop;
+    std::atomic<int> recordNum;
     std::atomic<bool> canceled;
     int retries;
     std::atomic<int> currentTry;
