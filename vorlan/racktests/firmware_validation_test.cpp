@@ -25,15 +25,7 @@ FirmwareValidationTest::FirmwareValidationTest(Device* device)
     caption = Translate("Firmware Validation Test");
     description = Translate(
         "Verifies Chassis Controller Firmware is within the limits specified by the user.");
-    interactive = false;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/false, /*requiresEquipment=*/true));
 }
 
 FirmwareValidationTest::FirmwareValidationTest(const FirmwareValidationTest& other)

@@ -23,15 +23,7 @@ LedTest::LedTest() : ledSelection(new EnumerationParameter) {}
 LedTest::LedTest(Device* device) : Test(rackxml::RackLEDTest, device), ledSelection(nullptr) {
     caption = Translate("Led Test");
     description = Translate("Test verifies that LEDs are working properly");
-    interactive = true;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/true, /*requiresEquipment=*/true));
 }
 
 LedTest::LedTest(const LedTest& other)

@@ -55,15 +55,7 @@ NoFaultsFoundTest::NoFaultsFoundTest(Device* device) : Test(rackxml::noFaultsFou
     caption = Translate("No Faults Found Test");
     description =
         Translate("Verifies that no faults were detected on Blade enclosure or Power Supply.");
-    interactive = false;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/false, /*requiresEquipment=*/true));
 }
 
 NoFaultsFoundTest::NoFaultsFoundTest(const NoFaultsFoundTest& other)

@@ -4,9 +4,9 @@
 
 #include "rack/crack_ipmb.h"
 #include "test/numeric_parameter.h"
+#include "test/test.h"
 #include "xrbipmb/xrbipmb.h"
 
-class Test;
 class RackDevice;
 
 // Entries of the navigator's chassis cache; chassis numbers index it.
@@ -36,3 +36,15 @@ void CheckChassisNumber(int chassis);
 // The rack tests' "chassisNo" parameter: caption and description "Chassis Number", default 0,
 // range 0 to maxChassis.
 void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis);
+
+// The catalogue flags every rack test shares (complete, single thread; no media, window,
+// quick, local-only or field-test flag); the tests differ in whether they talk to the
+// operator and need rack equipment.
+inline Test::CatalogFlags RackTestFlags(bool interactive, bool requiresEquipment) {
+    Test::CatalogFlags flags;
+    flags.interactive = interactive;
+    flags.requiresEquipment = requiresEquipment;
+    flags.complete = true;
+    flags.singleThread = true;
+    return flags;
+}

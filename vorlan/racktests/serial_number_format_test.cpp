@@ -26,15 +26,7 @@ SerialNumberFormatTest::SerialNumberFormatTest(RackDevice* device)
     : Test(rackxml::serialNumberFormatTest, device) {
     caption = Translate("Serial Number Format Test");
     description = Translate("Verifies blade enclosure's serial number is in proper format or not.");
-    interactive = false;
-    requiresMedia = false;
-    requiresEquipment = false;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/false, /*requiresEquipment=*/false));
 }
 
 SerialNumberFormatTest::SerialNumberFormatTest(const SerialNumberFormatTest& other)

@@ -1,6 +1,7 @@
 #include "racktests/uid_test.h"
 
 #include "rack/rack_device.h"
+#include "racktests/rack_test_support.h"
 #include "racktests/rackxml_tests.h"
 #include "vex/errors.h"
 #include "vex/translate.h"
@@ -17,15 +18,7 @@ UIDTest::UIDTest() = default;
 UIDTest::UIDTest(RackDevice* device) : Test(rackxml::UIDTest, device) {
     caption = Translate("UID Button Test");
     description = Translate("Verifies the UID Button behaves properly");
-    interactive = true;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/true, /*requiresEquipment=*/true));
 }
 
 UIDTest::UIDTest(const UIDTest& other) = default;

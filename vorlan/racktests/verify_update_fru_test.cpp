@@ -38,15 +38,7 @@ VerifyUpdateFruTest::VerifyUpdateFruTest(Device* device)
     : Test(rackxml::VerifyUpdateFruTest, device) {
     caption = Translate("Verify/Update FRU data test");
     description = Translate("Test either verifies or updates a rack component FRU data");
-    interactive = true;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/true, /*requiresEquipment=*/true));
 }
 
 // The component table is one run's working state; a copy starts without it.

@@ -20,15 +20,7 @@ ZoneSettingsTest::ZoneSettingsTest() = default;
 ZoneSettingsTest::ZoneSettingsTest(Device* device) : Test(rackxml::chassisPowerZoneTest, device) {
     caption = Translate("Zone Settings Test");
     description = Translate("Verifies Chassis Power Zone settings specified by the user.");
-    interactive = false;
-    requiresMedia = false;
-    requiresEquipment = true;
-    requiresWindow = false;
-    quick = false;
-    complete = true;
-    localOnly = false;
-    singleThread = true;
-    fieldtest = false;
+    SetCatalogFlags(RackTestFlags(/*interactive=*/false, /*requiresEquipment=*/true));
 }
 
 ZoneSettingsTest::ZoneSettingsTest(const ZoneSettingsTest& other)

@@ -414,3 +414,15 @@ std::string Test::GetXmlString() const {
     element.AddObject(parameters.ToXml());
     return element.GetXmlString();
 }
+
+void Test::SetCatalogFlags(const CatalogFlags& flags) {
+    interactive = flags.interactive;
+    requiresMedia = flags.requiresMedia;
+    requiresEquipment = flags.requiresEquipment;
+    requiresWindow = flags.requiresWindow;
+    quick = flags.quick;
+    complete = flags.complete;
+    localOnly = flags.localOnly;
+    singleThread = flags.singleThread;
+    fieldtest = flags.fieldtest;
+}

@@ -34,6 +34,19 @@ class Thread;
 
 class VORLAN_EXPORT Test : public Persistent {
   public:
+    // The catalogue flags a derived test declares in its constructor (the others stay off).
+    struct CatalogFlags {
+        bool interactive = false;
+        bool requiresMedia = false;
+        bool requiresEquipment = false;
+        bool requiresWindow = false;
+        bool quick = false;
+        bool complete = false;
+        bool localOnly = false;
+        bool singleThread = false;
+        bool fieldtest = false;
+    };
+
     Test();
     Test(const std::string& name, Device* device);
     // Copies every setting; the copy gets an empty output, no running prompts, a prompt
@@ -120,6 +133,8 @@ class VORLAN_EXPORT Test : public Persistent {
     Prompt* SwitchPrompt(Prompt* replacement);
 
   protected:
+    void SetCatalogFlags(const CatalogFlags& flags);
+
     std::string name;
     Device* device;
     // Read by a cancel request on another thread while a run sets them.
