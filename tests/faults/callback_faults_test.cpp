@@ -19,10 +19,9 @@ struct Case {
     const char* promptError;
 };
 
-// A NULL reply carries no answer; the prompt layer reads it as the first button ("Yes"), so
-// the UID test passes (see the report: an unanswered prompt counts as an answer).
+// A NULL reply carries no answer: events ignore it, a prompt fails its test.
 const Case kCases[] = {
-    {"callback answers NULL", Answer::Null, true, "", "", "passed", ""},
+    {"callback answers NULL", Answer::Null, true, "", "", "failed", "Prompt was not answered"},
     {"callback answers text that is not XML", Answer::NotXml, true, "", "", "failed",
      "Malformed XML"},
     {"no callback registered", Answer::Scripted, false, kNoCallback, kNoCallback, "failed",

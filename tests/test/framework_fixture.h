@@ -185,10 +185,15 @@ class RecordingHost {
         changed.notify_all();
         changed.wait(lock, [this] { return !holdPrompts; });
         --promptsWaiting;
-        if (replies.empty())
+        // Unscripted prompts get a reply without a value (the first option); a scripted
+        // empty reply is no reply at all.
+        std::string reply = "<reply/>";
+        if (!replies.empty()) {
+            reply = replies.front();
+            replies.pop_front();
+        }
+        if (reply.empty())
             return nullptr;
-        std::string reply = replies.front();
-        replies.pop_front();
         char* text = new char[reply.size() + 1];
         std::memcpy(text, reply.c_str(), reply.size() + 1);
         return text;

@@ -49,22 +49,29 @@ TEST_F(PromptTest, ButtonPromptSendsTheGivenButtonsAndAnswersTheirPosition) {
 
 TEST_F(PromptTest, AnswerNumberIsTheReplysDecimalPrefix) {
     const struct {
-        const char* reply;  // nullptr: no reply at all
+        const char* reply;
         const char* text;
         int number;
-    } cases[] = {{"<r value=\"2\"/>", "2", 2},
-                 {"<r value=\"x\"/>", "x", 0},
-                 {"<r/>", "", 0},
-                 {nullptr, "", 0}};
+    } cases[] = {{"<r value=\"2\"/>", "2", 2}, {"<r value=\"x\"/>", "x", 0}, {"<r/>", "", 0}};
     for (const auto& c : cases) {
         std::vector<std::string> options{"A"};
-        if (c.reply)
-            host.Reply(c.reply);
+        host.Reply(c.reply);
         EXPECT_EQ(test.PromptUserText("Q", options, "button", "1", "1"), c.text);
-        if (c.reply)
-            host.Reply(c.reply);
+        host.Reply(c.reply);
         EXPECT_EQ(test.PromptUser("Q", options, "button", "1", "1"), c.number);
     }
+}
+
+TEST_F(PromptTest, NoReplyAtAllIsNotAnAnswer) {
+    std::vector<std::string> options{"Yes", "No"};
+    host.Reply("");  // the callback returns null
+    try {
+        test.PromptUser("Did it light?", options, "button", "1", "1");
+        FAIL() << "an unanswered prompt must not read as the first option";
+    } catch (const VexError& error) {
+        EXPECT_EQ(error.GetMessage(), "Prompt was not answered");
+    }
+    EXPECT_EQ(test.GetStatus(), xmldef::waitingForPrompt);
 }
 
 TEST_F(PromptTest, LaterTriesCarryTheTrySuffix) {

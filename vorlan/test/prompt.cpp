@@ -1,6 +1,8 @@
 // Prompt: builds the prompt document, logs it, sends it and reads the operator's answer.
 #include "test/prompt.h"
 
+#include "vex/errors.h"
+
 #include "component/entry_points.h"
 #include "component/test_component.h"
 #include "test/super_led_prompt_table.h"
@@ -21,7 +23,12 @@ void Prompt::WriteEventLog(const std::string& caption, const std::string& text) 
 std::string Prompt::GetPromptResponse(const std::string& promptXml) {
     if (pTestComponent == nullptr)
         return std::string();
-    return pTestComponent->SendEventNotification(promptXml);
+    std::string reply = pTestComponent->SendEventNotification(promptXml);
+    // A host that returns nothing has not asked the operator: reading that as the first
+    // option would pass a check ("Yes, the LED lit") that nobody made.
+    if (reply.empty())
+        throw VexError("Prompt was not answered", "The host returned no reply to the prompt.");
+    return reply;
 }
 
 void Prompt::Set(std::string newTestName, std::string newDeviceName, std::string newTestCaption,
