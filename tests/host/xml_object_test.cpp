@@ -57,6 +57,37 @@ TEST(XmlObject, SerialisingSetValuesEscapesAndDropsForbiddenControls) {
     EXPECT_EQ(back.GetContent(), "c<&>\"\r\nend");
 }
 
+// Long texts are scanned a block at a time: a character to escape or drop is found at every
+// position, and plain bytes (also those above 0x7F) stay as they are.
+TEST(XmlObject, SerialisingFindsEscapesAtEveryPositionOfLongTexts) {
+    struct Case {
+        char c;
+        const char* inAttribute;
+        const char* inContent;
+    } cases[] = {
+        {'&', "&amp;", "&amp;"},  {'<', "&lt;", "&lt;"},    {'>', "&gt;", "&gt;"},
+        {'"', "&quot;", "\""},    {'\t', "&#9;", "\t"},     {'\x01', "", ""},
+        {'\n', "&#10;", "\n"},    {'\r', "&#13;", "&#13;"}, {'\x1f', "", ""},
+        {'\x7f', "\x7f", "\x7f"}, {'\xc3', "\xc3", "\xc3"},
+    };
+    const std::string plain(40, 'x');
+    for (const Case& c : cases) {
+        for (size_t position = 0; position <= plain.size(); ++position) {
+            SCOPED_TRACE(testing::Message()
+                         << int(static_cast<unsigned char>(c.c)) << " at " << position);
+            std::string text = plain;
+            text.insert(position, 1, c.c);
+            XmlObject element;
+            element.SetTag("e");
+            element.SetAttribute("a", text);
+            element.SetContent(text);
+            const std::string head = plain.substr(0, position), tail = plain.substr(position);
+            EXPECT_EQ(element.GetXmlString(), "<e a=\"" + head + c.inAttribute + tail + "\">" +
+                                                  head + c.inContent + tail + "</e>");
+        }
+    }
+}
+
 TEST(XmlObject, MalformedTextNamesReasonAndOffset) {
     struct Case {
         const char* input;

@@ -30,7 +30,10 @@ extern "C" char* VorlanParseFruImage(const unsigned char* image, unsigned int le
         element.SetTag(kImageTag);
         element.SetAttribute(xmldef::name, parser.name);
         std::string text;
-        text.reserve(withDump != 0 ? 256 + length * 10 : 1024);
+        // The dump takes about 13 characters per image byte (of at most kFruImageMax), the
+        // rest some 1200.
+        const size_t dumped = length < kFruImageMax ? length : kFruImageMax;
+        text.reserve(withDump != 0 ? 2048 + dumped * 14 : 2048);
         element.AppendXmlString(text);
         return CopyToHeap(text);
     } catch (const VexWarning&) {

@@ -49,11 +49,15 @@ public:
     void Parse(const std::string& xmlText);
 
     void SetTag(const std::string& tag) { tag_ = tag; }
+    void SetTag(std::string&& tag) { tag_ = std::move(tag); }
     const std::string& GetTag() const { return tag_; }
     void SetContent(const std::string& content) { content_ = content; }
+    void SetContent(std::string&& content) { content_ = std::move(content); }
     const std::string& GetContent() const { return content_; }
 
     void SetAttribute(const std::string& name, const std::string& value);
+    // Takes the value over instead of copying it.
+    void SetAttribute(const std::string& name, std::string&& value);
     void SetAttribute(const std::string& name, const char* value) {
         SetAttribute(name, std::string(value ? value : ""));
     }
@@ -66,6 +70,14 @@ public:
     void AddAttribute(const std::string& name, const std::string& value) {
         SetAttribute(name, value);
     }
+    // Appends an attribute without looking for one of that name: for builders that know the
+    // name is not there yet (a repeated name would break the uniqueness rule above).
+    void AppendAttribute(const std::string& name, const std::string& value);
+    void AppendAttribute(const std::string& name, std::string&& value);
+    // Room for that many attributes or children in all, so that builders that know the
+    // final count do not regrow the lists.
+    void ReserveAttributes(size_t count) { attributes_.reserve(count); }
+    void ReserveObjects(size_t count) { children_.reserve(count); }
     std::string GetAttributeValue(const std::string& name,
                                   const std::string& defaultValue = std::string()) const;
     bool HasAttribute(const std::string& name) const;
@@ -78,6 +90,8 @@ public:
     // Appends <property name= caption= value=/>.
     void AddProperty(const std::string& name, const std::string& caption, const std::string& value,
                      int flags = 0);
+    // Same, taking the three texts over instead of copying them.
+    void AddProperty(std::string&& name, std::string&& caption, std::string&& value, int flags = 0);
 
     // First element with that tag in the tree (this element first, then its descendants in
     // document order), or null. A non-empty attribute name also requires that attribute.

@@ -1,6 +1,7 @@
 // XmlObject: construction, attributes, children and searches.
 #include "vex/xml_object.h"
 
+#include <cassert>
 #include <fstream>
 #include <iterator>
 
@@ -39,6 +40,26 @@ void XmlObject::SetAttribute(const std::string& name, const std::string& value) 
     attributes_.emplace_back(name, value);
 }
 
+void XmlObject::SetAttribute(const std::string& name, std::string&& value) {
+    for (auto& attribute : attributes_) {
+        if (attribute.first == name) {
+            attribute.second = std::move(value);
+            return;
+        }
+    }
+    attributes_.emplace_back(name, std::move(value));
+}
+
+void XmlObject::AppendAttribute(const std::string& name, const std::string& value) {
+    assert(!HasAttribute(name) && "AppendAttribute with a name already present");
+    attributes_.emplace_back(name, value);
+}
+
+void XmlObject::AppendAttribute(const std::string& name, std::string&& value) {
+    assert(!HasAttribute(name) && "AppendAttribute with a name already present");
+    attributes_.emplace_back(name, std::move(value));
+}
+
 std::string XmlObject::GetAttributeValue(const std::string& name,
                                          const std::string& defaultValue) const {
     for (const auto& attribute : attributes_)
@@ -70,14 +91,39 @@ void XmlObject::AddObject(XmlObject&& child) {
     children_.push_back(std::move(child));
 }
 
+namespace {
+
+// The property element's tag and attribute names, built once rather than per property.
+struct PropertyNames {
+    const std::string tag = "property";
+    const std::string name = "name";
+    const std::string caption = "caption";
+    const std::string value = "value";
+};
+
+const PropertyNames& Names() {
+    static const PropertyNames names;
+    return names;
+}
+
+}  // namespace
+
 void XmlObject::AddProperty(const std::string& name, const std::string& caption,
-                            const std::string& value, int /*flags*/) {
+                            const std::string& value, int flags) {
+    AddProperty(std::string(name), std::string(caption), std::string(value), flags);
+}
+
+void XmlObject::AddProperty(std::string&& name, std::string&& caption, std::string&& value,
+                            int /*flags*/) {
+    const PropertyNames& names = Names();
+    // Built aside, so that texts taken from this element's own children are moved before the
+    // child list can regrow.
     XmlObject property;
-    property.tag_ = "property";
+    property.tag_ = names.tag;
     property.attributes_.reserve(3);
-    property.attributes_.emplace_back("name", name);
-    property.attributes_.emplace_back("caption", caption);
-    property.attributes_.emplace_back("value", value);
+    property.attributes_.emplace_back(names.name, std::move(name));
+    property.attributes_.emplace_back(names.caption, std::move(caption));
+    property.attributes_.emplace_back(names.value, std::move(value));
     children_.push_back(std::move(property));
 }
 

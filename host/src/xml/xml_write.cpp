@@ -1,5 +1,10 @@
 // Serialisation of XmlObject trees, with escaping that always yields well-formed XML 1.0.
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vex/xml_object.h"
 
@@ -53,18 +58,58 @@ const char* Replacement(unsigned char c) {
     }
 }
 
+// Plain text is skipped a block at a time: a block "may need escaping" when one of its bytes
+// is a control character or one of & < > " (every byte either table does not copy); such a
+// block is then looked at byte by byte.
+#if defined(__SSE2__)
+constexpr size_t kBlock = 16;
+
+bool MayNeedEscaping(const char* block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    return _mm_movemask_epi8(_mm_or_si128(control, special)) != 0;
+}
+#else
+constexpr size_t kBlock = 8;
+
+// The same on a 64-bit word: a byte below 0x20, or a byte equal to one of the four.
+bool MayNeedEscaping(const char* block) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    uint64_t word;
+    std::memcpy(&word, block, sizeof word);
+    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    const uint64_t below0x20 = (word - kOnes * 0x20) & ~word & kHighBits;
+    return (below0x20 | hasZeroByte(word ^ (kOnes * '&')) | hasZeroByte(word ^ (kOnes * '<')) |
+            hasZeroByte(word ^ (kOnes * '>')) | hasZeroByte(word ^ (kOnes * '"'))) != 0;
+}
+#endif
+
 void AppendEscaped(std::string& out, const std::string& text, const Action* actions) {
     const char* data = text.data();
-    size_t size = text.size();
+    const size_t size = text.size();
     size_t runStart = 0;
-    for (size_t i = 0; i < size; ++i) {
-        Action action = actions[static_cast<unsigned char>(data[i])];
-        if (action == kCopy)
+    size_t i = 0;
+    while (i < size) {
+        if (size - i >= kBlock && !MayNeedEscaping(data + i)) {
+            i += kBlock;
             continue;
-        out.append(data + runStart, i - runStart);
-        if (action == kEscape)
-            out.append(Replacement(static_cast<unsigned char>(data[i])));
-        runStart = i + 1;
+        }
+        const size_t blockEnd = size - i >= kBlock ? i + kBlock : size;
+        for (; i < blockEnd; ++i) {
+            const Action action = actions[static_cast<unsigned char>(data[i])];
+            if (action == kCopy)
+                continue;
+            out.append(data + runStart, i - runStart);
+            if (action == kEscape)
+                out.append(Replacement(static_cast<unsigned char>(data[i])));
+            runStart = i + 1;
+        }
     }
     out.append(data + runStart, size - runStart);
 }
