@@ -47,8 +47,9 @@ class CachedRack : public racktest::InWorkFolder {
         std::memcpy(component.boardArea, area.data(), area.size());
     }
     static std::vector<uint8_t> Text(const std::string& text) {
-        std::vector<uint8_t> field = {static_cast<uint8_t>(0xC0 | text.size())};
-        field.insert(field.end(), text.begin(), text.end());
+        std::vector<uint8_t> field{static_cast<uint8_t>(0xC0 | text.size())};
+        for (char c : text)
+            field.push_back(static_cast<uint8_t>(c));
         return field;
     }
 
