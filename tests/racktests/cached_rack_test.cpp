@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,24 @@ TEST_F(CachedRack, VerifyFruDataChecksEachListedComponent) {
         EXPECT_NE(outcome.detail.find(c.detail), std::string::npos)
             << c.name << ": " << outcome.detail;
     }
+}
+
+TEST_F(CachedRack, ACopiedVerifyUpdateFruTestKeepsItsParameterValues) {
+    VerifyUpdateFruTest* test = Add<VerifyUpdateFruTest>();
+    test->GetParameterList().Parse(
+        XmlObject("<runTest options=\"updateFRUdata\" inputFileName=\"in.xml\"/>"));
+    std::unique_ptr<VerifyUpdateFruTest> copy(
+        static_cast<VerifyUpdateFruTest*>(test->CreateCopy()));
+    std::map<std::string, std::string> values;
+    for (Parameter* parameter : copy->GetParameterList().GetParameters()) {
+        if (auto* options = dynamic_cast<EnumerationParameter*>(parameter))
+            values[parameter->GetName()] = options->GetValue();
+        else if (auto* file = dynamic_cast<StringParameter*>(parameter))
+            values[parameter->GetName()] = file->GetValue();
+    }
+    const std::map<std::string, std::string> expected = {{"options", "updateFRUdata"},
+                                                         {"inputFileName", "in.xml"}};
+    EXPECT_EQ(values, expected);
 }
 
 TEST_F(CachedRack, BodiesThatLookAtCancellationStopFirst) {

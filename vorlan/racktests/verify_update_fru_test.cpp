@@ -41,12 +41,12 @@ VerifyUpdateFruTest::VerifyUpdateFruTest(Device* device)
     SetCatalogFlags(RackTestFlags(/*interactive=*/true, /*requiresEquipment=*/true));
 }
 
-// The component table is one run's working state; a copy starts without it.
-VerifyUpdateFruTest::VerifyUpdateFruTest(const VerifyUpdateFruTest& other)
-    : Test(other),
-      optionsParameter(other.optionsParameter),
-      inputFileParameter(other.inputFileParameter) {
+// The component table is one run's working state; a copy starts without it. Declaring
+// rebuilds the options parameter at its default, so the copied values are put back after.
+VerifyUpdateFruTest::VerifyUpdateFruTest(const VerifyUpdateFruTest& other) : Test(other) {
     DeclareParameters();
+    optionsParameter = other.optionsParameter;
+    inputFileParameter = other.inputFileParameter;
 }
 
 VerifyUpdateFruTest::~VerifyUpdateFruTest() = default;
