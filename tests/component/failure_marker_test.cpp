@@ -72,6 +72,10 @@ TEST_F(FailureMarker, WrittenOnceOnAFactoryDiagsCdAndOnlyInTheWorkingFolder) {
     std::ofstream("old.so.failure.version") << "old";
     FailARun("old.so");
     EXPECT_EQ(Contents("old.so.failure.version"), "old");
+    // A link counts as an existing marker, even when it leads nowhere.
+    ASSERT_EQ(symlink("../elsewhere", "link.so.failure.version"), 0);
+    FailARun("link.so");
+    EXPECT_NE(access("../elsewhere", F_OK), 0);
 
     // An invalid command fails too.
     api.Execute("<bogus component=\"libz.so\"/>");

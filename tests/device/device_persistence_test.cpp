@@ -157,9 +157,20 @@ TEST(DevicePersistence, CopyFromPointerIgnoresOtherClassesAndItself) {
     EXPECT_EQ(copy.GetDescription(), "the bus");
 }
 
+// A class missing from the registry, or registered under another name, makes every state
+// file that holds one unreadable.
 TEST(DevicePersistence, RegistrarsUseTheClassNames) {
-    for (const char* name : {"Interface", "SearchDevice"})
-        EXPECT_TRUE(PersistentClassRegistry::IsRegistered(name)) << name;
+    for (const char* name :
+         {"RackDevice", "RackTestComponent", "CRackIpmb", "VerifyUpdateFruTest", "LedTest",
+          "UIDTest", "FirmwareValidationTest", "ZoneSettingsTest", "NoFaultsFoundTest",
+          "SerialNumberFormatTest", "Interface", "SearchDevice", "EnumOption",
+          "EnumerationParameter", "StringParameter", "ParameterList"}) {
+        std::unique_ptr<Persistent> object(PersistentClassRegistry::CreateObject(name));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->GetRealClassName(), name);
+    }
+    // Stored only by value inside a test, so never created by name.
+    EXPECT_FALSE(PersistentClassRegistry::IsRegistered("NumericParameter < T >"));
 }
 
 }  // namespace

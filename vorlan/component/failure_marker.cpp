@@ -1,5 +1,7 @@
 // The failure marker: a file "./NAME.failure.version" written once, the first time a
 // command of a factory diagnostics CD run fails, so the factory flow can see it later.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "component/entry_points.h"
@@ -13,12 +15,11 @@ bool StaysInWorkingDirectory(const std::string& name) {
     return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
 }
 
+// Any entry of that name counts, readable or not, and a symbolic link is not followed: the
+// marker is written once, and never through a link to somewhere else.
 bool Exists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
+    struct stat entry;
+    return lstat(path.c_str(), &entry) == 0;
 }
 
 }  // namespace
