@@ -241,6 +241,14 @@ class FrameworkTest : public ::testing::Test {
     RecordingComponent* component = nullptr;
 };
 
+// The attribute names of an element, in document order.
+inline std::vector<std::string> AttributeNames(const XmlObject& element) {
+    std::vector<std::string> names;
+    for (const XmlObject::Attribute& attribute : element.GetAttributes())
+        names.push_back(attribute.first);
+    return names;
+}
+
 // A button reply choosing the answer value.
 inline std::string ReplyWithValue(const std::string& value) {
     return "<reply value=\"" + value + "\"/>";

@@ -40,7 +40,8 @@ TEST_F(PromptTest, ButtonPromptSendsTheGivenButtonsAndAnswersTheirPosition) {
     EXPECT_EQ(prompt.GetAttributeValue(xmldef::type), "button");
     EXPECT_EQ(prompt.GetAttributeValue(xmldef::width), "500");
     EXPECT_EQ(prompt.GetAttributeValue(xmldef::height), "200");
-    EXPECT_FALSE(prompt.HasAttribute(xmldef::titleCaption));
+    EXPECT_EQ(AttributeNames(prompt), (std::vector<std::string>{"test", "device", "type", "width",
+                                                                "height", "loop", "recordNum"}));
     EXPECT_EQ(stateWhileShown, xmldef::waitingForPrompt);
     EXPECT_EQ(test.GetStatus(), xmldef::running);
     // The caption is empty, so the log names the test.

@@ -70,6 +70,15 @@ TEST_F(RunTest, FailThenPassPassesOnTheSecondTry) {
     EXPECT_EQ(events[0].GetAttributeValue(xmldef::device), "Rack0");
     EXPECT_EQ(events[1].GetAttributeValue(xmldef::currentState), xmldef::passed);
     EXPECT_TRUE(host.Documents(xmldef::testResult).empty());
+
+    // The host reads events and results by position as well as by name.
+    const std::vector<std::string> eventOrder{"device",          "test", "percentComplete",
+                                              "currentState",    "loop", "recordNum",
+                                              "OperationCaption"};
+    EXPECT_EQ(AttributeNames(events[0]), eventOrder);
+    std::vector<std::string> resultOrder = eventOrder;
+    resultOrder.push_back("testTime");
+    EXPECT_EQ(AttributeNames(result), resultOrder);
 }
 
 struct ThrowCase {
