@@ -169,46 +169,59 @@ bool CRackIpmb::CmpSerialNoFromKnownRack(uint16_t address, const char* expected,
     return false;
 }
 
-int CRackIpmb::RackNav_Get_FRU_Area(const char* key, void* out) {
-    if (!dispatchStarted)
-        return kNotStarted;
+namespace {
+// Where a component key's FRU area is reached: the route, the component's I2C address on
+// its chassis bus and the area's numbers for get_area/mod_area.
+struct FruAreaRoute {
     int hops = 0;
     uint16_t path[3] = {};
+    uint8_t i2c = 0;
+    AreaAccess access{};
+};
+
+// True when the key names a reachable area; otherwise `result` is what the caller returns
+// (0, without a library call, for a key type that has no area).
+bool RouteFruArea(CRackIpmb& navigator, const char* key, FruAreaRoute& route, int& result) {
+    result = 0;
+    if (!navigator.RackNav_IsDispatchStarted()) {
+        result = kNotStarted;
+        return false;
+    }
     uint8_t slot = 0;
-    const int routed = key_to_addr(key, &hops, path, &slot);
-    if (routed < 0)
-        return routed;
-    const uint16_t chassisAddress = hops == 3 ? path[1] : myChassisAddress;
-    const uint8_t i2c = get_rack_i2c_addr(chassisAddress, slot);
-    if (i2c == 0xFF)
-        return kNoI2cAddress;
-    AreaAccess access;
-    if (!AreaAccessFor(lastKeyType, access))
-        return 0;
+    const int routed = navigator.key_to_addr(key, &route.hops, route.path, &slot);
+    if (routed < 0) {
+        result = routed;
+        return false;
+    }
+    const uint16_t chassisAddress = route.hops == 3 ? route.path[1] : navigator.myChassisAddress;
+    route.i2c = navigator.get_rack_i2c_addr(chassisAddress, slot);
+    if (route.i2c == 0xFF) {
+        result = kNoI2cAddress;
+        return false;
+    }
+    return AreaAccessFor(navigator.lastKeyType, route.access);
+}
+}  // namespace
+
+int CRackIpmb::RackNav_Get_FRU_Area(const char* key, void* out) {
+    FruAreaRoute route;
+    int result = 0;
+    if (!RouteFruArea(*this, key, route, result))
+        return result;
     char* bytes = static_cast<char*>(out);
-    return ipmbLib.get_area(hops, path, i2c, access.area, access.selector, bytes + 12,
-                            bytes + access.dataOffset);
+    return ipmbLib.get_area(route.hops, route.path, route.i2c, route.access.area,
+                            route.access.selector, bytes + 12, bytes + route.access.dataOffset);
 }
 
 int CRackIpmb::RackNav_Set_FRU_Area(const char* key, uint8_t value, uint8_t* data) {
-    if (!dispatchStarted)
-        return kNotStarted;
-    int hops = 0;
-    uint16_t path[3] = {};
-    uint8_t slot = 0;
-    const int routed = key_to_addr(key, &hops, path, &slot);
-    if (routed < 0)
-        return routed;
-    const uint16_t chassisAddress = hops == 3 ? path[1] : myChassisAddress;
-    const uint8_t i2c = get_rack_i2c_addr(chassisAddress, slot);
-    if (i2c == 0xFF)
-        return kNoI2cAddress;
-    AreaAccess access;
-    if (!AreaAccessFor(lastKeyType, access))
-        return 0;
+    FruAreaRoute route;
+    int result = 0;
+    if (!RouteFruArea(*this, key, route, result))
+        return result;
     char scratch[kScratchTextSize] = {};
-    return ipmbLib.mod_area(hops, path, i2c, access.area, access.selector, scratch + 12,
-                            scratch + access.dataOffset, value, data);
+    return ipmbLib.mod_area(route.hops, route.path, route.i2c, route.access.area,
+                            route.access.selector, scratch + 12, scratch + route.access.dataOffset,
+                            value, data);
 }
 
 int CRackIpmb::RackNav_ReadSramData(int hops, uint16_t* path, uint8_t instance, uint16_t offset,
