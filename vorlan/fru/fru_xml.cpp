@@ -192,15 +192,17 @@ char* FormatDumpHalf(const uint8_t* bytes, int count, const char (*table)[4], ch
 }
 
 // The value of one line, "%02X " per byte, 16 underscores, then "%2c " per byte: formatted
-// on the stack (with room for the last half's spill-over byte), then copied into a string
-// of its final size.
+// on the stack (with room for the last half's spill-over byte), then copied into a string.
 std::string DumpLineValue(const uint8_t* bytes, int count) {
     const DumpCharacters& characters = Characters();
     char text[kDumpValueMax + 1];
     char* out = FormatDumpHalf(bytes, count, characters.hex, text);
     std::memset(out, '_', 16);
     out = FormatDumpHalf(bytes, count, characters.shown, out + 16);
-    return std::string(text, out);
+    // Into the buffer of a value freed with an earlier tree, where there is one.
+    std::string value = XmlObject::SpareString(static_cast<size_t>(out - text));
+    value.assign(text, out);
+    return value;
 }
 
 // The names every dump line carries, made once.

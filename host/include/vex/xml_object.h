@@ -18,7 +18,9 @@
 //   dropped, so the output is always well-formed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,11 +28,76 @@
 
 #include "vex/export.h"
 
+namespace xml_detail {
+// Blocks of the attribute allocator below: taken from and returned to this thread's cache
+// when `bytes` is the size of a small attribute list, plain operator new/delete otherwise.
+VEX_EXPORT void* AllocateAttributeBlock(size_t bytes);
+VEX_EXPORT void FreeAttributeBlock(void* block, size_t bytes) noexcept;
+// Destroys an attribute, keeping its value's buffer in this thread's pool of spare strings
+// when it is of a size worth reusing (see XmlObject::SpareString): from kSpareCapacityMin
+// bytes, below which allocating is cheap, to 256.
+constexpr size_t kSpareCapacityMin = 64;
+VEX_EXPORT void DestroyAttribute(std::pair<std::string, std::string>* attribute) noexcept;
+}  // namespace xml_detail
+
+// Storage of small attribute lists. Most elements carry a handful of attributes, and a tree is
+// typically built and destroyed whole, many at a time: freeing dozens of same-size blocks
+// overflows the allocator's per-thread cache, so that freeing them and allocating them again
+// for the next tree take its slow paths. Lists of up to kSmallCount attributes therefore get
+// one fixed-size block, kept for reuse in a cache of this thread (bounded; emptied at thread
+// exit). Larger lists use operator new as usual. Likewise the buffers of destroyed attribute
+// values are kept for builders that ask for XmlObject::SpareString. Stateless: any instance
+// frees any block.
+template <typename T>
+class XmlAttributeAllocator {
+  public:
+    using value_type = T;
+    using is_always_equal = std::true_type;
+    static constexpr size_t kSmallCount = 4;
+
+    XmlAttributeAllocator() noexcept = default;
+    template <typename U>
+    XmlAttributeAllocator(const XmlAttributeAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        if (count <= kSmallCount)
+            return static_cast<T*>(xml_detail::AllocateAttributeBlock(kSmallCount * sizeof(T)));
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* block, size_t count) noexcept {
+        if (count <= kSmallCount)
+            xml_detail::FreeAttributeBlock(block, kSmallCount * sizeof(T));
+        else
+            std::allocator<T>().deallocate(block, count);
+    }
+
+    template <typename U>
+    void destroy(U* element) noexcept {
+        if constexpr (std::is_same_v<U, std::pair<std::string, std::string>>) {
+            if (element->second.capacity() >= xml_detail::kSpareCapacityMin) {
+                xml_detail::DestroyAttribute(element);
+                return;
+            }
+        }
+        element->~U();
+    }
+
+    template <typename U>
+    bool operator==(const XmlAttributeAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const XmlAttributeAllocator<U>&) const noexcept {
+        return false;
+    }
+};
+
 class VEX_EXPORT XmlObject {
-public:
+  public:
     static constexpr int kMaxDepth = 512;
 
     using Attribute = std::pair<std::string, std::string>;
+    using AttributeList = std::vector<Attribute, XmlAttributeAllocator<Attribute>>;
     using ObjectList = std::vector<XmlObject>;
     using ObjectIterator = ObjectList::iterator;
     using ConstObjectIterator = ObjectList::const_iterator;
@@ -82,7 +149,7 @@ public:
                                   const std::string& defaultValue = std::string()) const;
     bool HasAttribute(const std::string& name) const;
     void RemoveAttribute(const std::string& name);
-    const std::vector<Attribute>& GetAttributes() const { return attributes_; }
+    const AttributeList& GetAttributes() const { return attributes_; }
 
     // Appends a copy of child.
     void AddObject(const XmlObject& child);
@@ -128,12 +195,16 @@ public:
     void AppendXmlString(std::string& out) const;
 
     static std::string FormatInteger(long long value, int base);
+    // An empty string with room for `length` characters, in the buffer of a recently destroyed
+    // attribute value of this thread when that one is large enough: builders that make many
+    // long values (a hex dump) fill it instead of allocating each value anew.
+    static std::string SpareString(size_t length);
 
-private:
+  private:
     friend class XmlObjectAccess;  // the parser fills the members directly
 
     std::string tag_;
-    std::vector<Attribute> attributes_;
+    AttributeList attributes_;
     std::string content_;
     ObjectList children_;
 };
