@@ -1,6 +1,7 @@
 // The parser's three output elements and the hex dump of the raw image.
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "fru/fru_names.h"
@@ -60,20 +61,21 @@ char HexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0F];
 }
 
-// "%04X - %04X" of the first and last offset of a line.
-std::string LineName(unsigned first, unsigned last) {
-    const char text[11] = {HexDigit(first >> 12),
-                           HexDigit(first >> 8),
-                           HexDigit(first >> 4),
-                           HexDigit(first),
-                           ' ',
-                           '-',
-                           ' ',
-                           HexDigit(last >> 12),
-                           HexDigit(last >> 8),
-                           HexDigit(last >> 4),
-                           HexDigit(last)};
-    return std::string(text, sizeof text);
+// "%04X - %04X" of the first and last offset of a line, into `text`.
+constexpr size_t kLineNameLength = 11;
+void FormatLineName(unsigned first, unsigned last, char* text) {
+    const char name[kLineNameLength] = {HexDigit(first >> 12),
+                                        HexDigit(first >> 8),
+                                        HexDigit(first >> 4),
+                                        HexDigit(first),
+                                        ' ',
+                                        '-',
+                                        ' ',
+                                        HexDigit(last >> 12),
+                                        HexDigit(last >> 8),
+                                        HexDigit(last >> 4),
+                                        HexDigit(last)};
+    std::memcpy(text, name, kLineNameLength);
 }
 
 }  // namespace
@@ -172,61 +174,77 @@ const DumpCharacters& Characters() {
     return characters;
 }
 
-// One half of a line: three characters per byte, two extra spaces after every group of
-// four. Writes up to one byte past the returned end.
-char* FormatDumpHalf(const uint8_t* bytes, int count, const char (*table)[4], char* out) {
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        std::memcpy(out, table[bytes[i]], 4);
-        std::memcpy(out + 3, table[bytes[i + 1]], 4);
-        std::memcpy(out + 6, table[bytes[i + 2]], 4);
-        std::memcpy(out + 9, table[bytes[i + 3]], 4);
-        std::memcpy(out + 12, "  ", 2);
-        out += 14;
-    }
-    for (; i < count; ++i) {
-        std::memcpy(out, table[bytes[i]], 4);
-        out += 3;
-    }
-    return out;
+// Length of either half of a line: three characters per byte, two extra spaces after every
+// group of four.
+size_t DumpHalfLength(int count) {
+    return static_cast<size_t>(3 * count + 2 * (count / 4));
 }
 
-// The value of one line, "%02X " per byte, 16 underscores, then "%2c " per byte: formatted
-// on the stack (with room for the last half's spill-over byte), then copied into a string.
+// The value of one line, "%02X " per byte, 16 underscores, then "%2c " per byte: both halves
+// formatted in one pass over the bytes, on the stack (each table entry is one 4-byte copy, so
+// a half writes one byte past its end: into the underscores, written last, or into the
+// buffer's spare byte), then copied into a string.
 std::string DumpLineValue(const uint8_t* bytes, int count) {
     const DumpCharacters& characters = Characters();
+    const auto& hex = characters.hex;
+    const auto& shown = characters.shown;
     char text[kDumpValueMax + 1];
-    char* out = FormatDumpHalf(bytes, count, characters.hex, text);
-    std::memset(out, '_', 16);
-    out = FormatDumpHalf(bytes, count, characters.shown, out + 16);
+    const size_t halfLength = DumpHalfLength(count);
+    char* hexOut = text;
+    char* shownOut = text + halfLength + 16;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint8_t b0 = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2], b3 = bytes[i + 3];
+        std::memcpy(hexOut, hex[b0], 4);
+        std::memcpy(hexOut + 3, hex[b1], 4);
+        std::memcpy(hexOut + 6, hex[b2], 4);
+        std::memcpy(hexOut + 9, hex[b3], 4);
+        std::memcpy(hexOut + 12, "  ", 2);
+        std::memcpy(shownOut, shown[b0], 4);
+        std::memcpy(shownOut + 3, shown[b1], 4);
+        std::memcpy(shownOut + 6, shown[b2], 4);
+        std::memcpy(shownOut + 9, shown[b3], 4);
+        std::memcpy(shownOut + 12, "  ", 2);
+        hexOut += 14;
+        shownOut += 14;
+    }
+    for (; i < count; ++i) {
+        std::memcpy(hexOut, hex[bytes[i]], 4);
+        std::memcpy(shownOut, shown[bytes[i]], 4);
+        hexOut += 3;
+        shownOut += 3;
+    }
+    std::memset(text + halfLength, '_', 16);
     // Into the buffer of a value freed with an earlier tree, where there is one.
-    std::string value = XmlObject::SpareString(static_cast<size_t>(out - text));
-    value.assign(text, out);
+    std::string value = XmlObject::SpareString(static_cast<size_t>(shownOut - text));
+    value.assign(text, shownOut);
     return value;
 }
 
-// The names every dump line carries, made once.
-struct DumpLineNames {
-    const std::string tag = xmldef::property;
-    const std::string name = xmldef::name;
-    const std::string caption = xmldef::caption;
-    const std::string hexData = xmldef::hexData;
-    const std::string value = xmldef::value;
-};
+// Adds the attribute, its name and value made in place in the list from texts of known
+// length, rather than made aside and moved or copied from prebuilt strings.
+template <size_t N>
+void EmplaceAttribute(XmlObject::AttributeList& attributes, const char (&name)[N],
+                      const char* value, size_t length) {
+    attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(name, N - 1),
+                            std::forward_as_tuple(value, length));
+}
 
-// Appends <property name= caption= hexData="1" value=/>, built in place in the child list:
-// a dump line costs its attribute list and its value, nothing else.
+// Appends <property name= caption= hexData="1" value=/>, its attribute list built here in
+// one block: a dump line costs that block and its value, nothing else.
 void AddDumpLine(XmlObject& element, const uint8_t* bytes, uint16_t offset, int count) {
-    static const DumpLineNames names;
-    std::string lineName = LineName(offset, offset + count - 1u);
-    std::string value = DumpLineValue(bytes, count);
-    XmlObject& line = element.GetObjects().emplace_back();
-    line.SetTag(names.tag);
-    line.ReserveAttributes(4);
-    line.AppendAttribute(names.name, lineName);
-    line.AppendAttribute(names.caption, std::move(lineName));
-    line.AppendAttribute(names.hexData, "1");
-    line.AppendAttribute(names.value, std::move(value));
+    char lineName[kLineNameLength];
+    FormatLineName(offset, offset + count - 1u, lineName);
+    XmlObject::AttributeList attributes;
+    attributes.reserve(4);
+    EmplaceAttribute(attributes, xmldef::name, lineName, kLineNameLength);
+    EmplaceAttribute(attributes, xmldef::caption, lineName, kLineNameLength);
+    EmplaceAttribute(attributes, xmldef::hexData, "1", 1);
+    attributes.emplace_back(std::piecewise_construct,
+                            std::forward_as_tuple(xmldef::value, sizeof xmldef::value - 1),
+                            std::forward_as_tuple(DumpLineValue(bytes, count)));
+    element.AppendChild(std::string(xmldef::property, sizeof xmldef::property - 1),
+                        std::move(attributes));
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ class VEX_EXPORT XmlObject {
     // Appends a copy of child.
     void AddObject(const XmlObject& child);
     void AddObject(XmlObject&& child);
+    // Appends the child <tag> with the given attributes, both taken over, and returns it: one
+    // step for builders of many like elements (a hex dump's lines), which make the list in
+    // place. The names must be distinct, and neither argument may live in this element's
+    // children (the child list may regrow before they are moved).
+    XmlObject& AppendChild(std::string&& tag, AttributeList&& attributes);
     // Appends <property name= caption= value=/>.
     void AddProperty(const std::string& name, const std::string& caption, const std::string& value,
                      int flags = 0);

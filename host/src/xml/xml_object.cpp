@@ -91,6 +91,18 @@ void XmlObject::AddObject(XmlObject&& child) {
     children_.push_back(std::move(child));
 }
 
+XmlObject& XmlObject::AppendChild(std::string&& tag, AttributeList&& attributes) {
+#ifndef NDEBUG
+    for (auto it = attributes.begin(); it != attributes.end(); ++it)
+        for (auto other = attributes.begin(); other != it; ++other)
+            assert(other->first != it->first && "AppendChild with a repeated attribute name");
+#endif
+    XmlObject& child = children_.emplace_back();
+    child.tag_ = std::move(tag);
+    child.attributes_ = std::move(attributes);
+    return child;
+}
+
 namespace {
 
 // The property element's tag and attribute names, built once rather than per property.
