@@ -20,7 +20,10 @@ TEST(TickTimerTest, ElapsedTimeIsTicksOverTheHostRate) {
     const uint64_t ticks = timer.GetElapsedTicks();
     const double seconds = timer.GetElapsedSeconds();
     EXPECT_GE(ticks, TickTimer::ms_ticksPerSecond * 30 / 1000);
-    EXPECT_GE(seconds, static_cast<double>(ticks) / TickTimer::ms_ticksPerSecond);
+    // Seconds are read after the ticks; one tick of slack absorbs the rounding difference of
+    // x87 arithmetic (i386 keeps the quotient in extended precision).
+    const double tick = 1.0 / TickTimer::ms_ticksPerSecond;
+    EXPECT_GE(seconds + tick, static_cast<double>(ticks) / TickTimer::ms_ticksPerSecond);
     EXPECT_LT(seconds, static_cast<double>(ticks) / TickTimer::ms_ticksPerSecond + 0.5);
     EXPECT_GE(copy.GetElapsedTicks(), ticks);  // the copy keeps the start
     timer.Start();
