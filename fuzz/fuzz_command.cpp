@@ -5,7 +5,6 @@
 // slow input means a real hang.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -30,11 +29,7 @@ bool RunsLongOnRequest(const std::string& command) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::UseSimulator();
-    Initialize("<config component=\"vorlan_fuzz\"/>");
-    fuzz::RegisterCallback(&fuzz::Replies::Callback);
-    fuzz::Execute("<id/>");
-    std::atexit([] { Uninitialize(nullptr); });
+    fuzz::StartOnDefaultRack();
     return 0;
 }
 

@@ -3,7 +3,6 @@
 // enclosure and for a chassis number that the list may or may not mention.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,12 +12,8 @@ std::string listPath;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::UseSimulator();
     listPath = fuzz::TempPath("firmware-list.xml");
-    Initialize("<config component=\"vorlan_fuzz\"/>");
-    fuzz::RegisterCallback(&fuzz::Replies::Callback);
-    fuzz::Execute("<id/>");
-    std::atexit([] { Uninitialize(nullptr); });
+    fuzz::StartOnDefaultRack();
     return 0;
 }
 

@@ -3,7 +3,6 @@
 // and once updating (so the write path of every accepted entry is taken too).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,12 +12,8 @@ std::string inputPath;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::UseSimulator();
     inputPath = fuzz::TempPath("fru-input.xml");
-    Initialize("<config component=\"vorlan_fuzz\"/>");
-    fuzz::RegisterCallback(&fuzz::Replies::Callback);
-    fuzz::Execute("<id/>");
-    std::atexit([] { Uninitialize(nullptr); });
+    fuzz::StartOnDefaultRack();
     return 0;
 }
 

@@ -128,6 +128,17 @@ inline void RegisterCallback(VorlanEventCallback callback) {
     FreeLastSetCallbackResult();
 }
 
+// The component as a host leaves it after start-up on the simulator's default rack:
+// initialised, with the fuzzing callback registered and the rack identified. It is
+// uninitialised when the fuzzer exits.
+inline void StartOnDefaultRack() {
+    UseSimulator();
+    Initialize("<config component=\"vorlan_fuzz\"/>");
+    RegisterCallback(&Replies::Callback);
+    Execute("<id/>");
+    std::atexit([] { Uninitialize(nullptr); });
+}
+
 // An input is a main part, then optionally callback replies, each introduced by a line
 // that holds only "%%". Seeds stay readable text that way.
 struct SplitInput {
