@@ -18,6 +18,7 @@ struct ComponentApi {
     void (*FreeLastExecuteXMLCommandResult)(void);
     void (*FreeLastSetCallbackResult)(void);
     void (*InitializeTCTranslator)(const char*);
+    char* (*VorlanAllocReply)(const char*);
 
     static const ComponentApi& Get() {
         static const ComponentApi api = Load();
@@ -59,6 +60,7 @@ struct ComponentApi {
         Bind(handle, "FreeLastExecuteXMLCommandResult", api.FreeLastExecuteXMLCommandResult);
         Bind(handle, "FreeLastSetCallbackResult", api.FreeLastSetCallbackResult);
         Bind(handle, "InitializeTCTranslator", api.InitializeTCTranslator);
+        Bind(handle, "VorlanAllocReply", api.VorlanAllocReply);
         return api;
     }
 };

@@ -1,53 +1,20 @@
 #include "component_host.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <stdexcept>
+
+#include "component/component_api.h"
 
 namespace racktest {
 namespace {
 
-using Callback = char* (*)(const char*);
-
-struct ComponentApi {
-    void (*Initialize)(const char*);
-    void (*Uninitialize)(const char*);
-    char* (*ExecuteXMLCommand)(const char*);
-    char* (*SetCallback)(Callback);
-    void (*FreeLastExecuteXMLCommandResult)();
-    void (*FreeLastSetCallbackResult)();
-    char* (*VorlanAllocReply)(const char*);
-};
-
-template <typename T>
-void Bind(void* library, const char* name, T& function) {
-    function = reinterpret_cast<T>(dlsym(library, name));
-    if (function == nullptr)
-        throw std::runtime_error(std::string("missing symbol ") + name);
-}
-
-// Loaded once and kept: its static objects register classes and must not run twice.
+// The component's C interface, loaded once and kept: its static objects register classes
+// and must not run twice.
 const ComponentApi& Api() {
-    static const ComponentApi api = [] {
-        const std::string path = std::string(VORLAN_BUILD_DIR) + "/lib/libvorlan.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            throw std::runtime_error(dlerror());
-        ComponentApi a{};
-        Bind(library, "Initialize", a.Initialize);
-        Bind(library, "Uninitialize", a.Uninitialize);
-        Bind(library, "ExecuteXMLCommand", a.ExecuteXMLCommand);
-        Bind(library, "SetCallback", a.SetCallback);
-        Bind(library, "FreeLastExecuteXMLCommandResult", a.FreeLastExecuteXMLCommandResult);
-        Bind(library, "FreeLastSetCallbackResult", a.FreeLastSetCallbackResult);
-        Bind(library, "VorlanAllocReply", a.VorlanAllocReply);
-        return a;
-    }();
-    return api;
+    return ComponentApi::Get();
 }
 
 // What the callback answers and records. The component serialises its callback calls.
