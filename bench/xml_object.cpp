@@ -80,7 +80,7 @@ void BM_PugixmlLoad(benchmark::State& state) {
 }
 
 class StringWriter : public pugi::xml_writer {
-public:
+  public:
     void write(const void* data, size_t size) override {
         out.append(static_cast<const char*>(data), size);
     }

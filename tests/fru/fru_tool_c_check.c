@@ -17,7 +17,8 @@ const char* FruToolCCheck(const char* libraryPath) {
     FreeFruTextFn release;
     char* text;
     const char* problem = NULL;
-    if (library == NULL) return "dlopen failed";
+    if (library == NULL)
+        return "dlopen failed";
     parse = (ParseFruImageFn)dlsym(library, "VorlanParseFruImage");
     release = (FreeFruTextFn)dlsym(library, "VorlanFreeFruText");
     if (parse == NULL || release == NULL) {

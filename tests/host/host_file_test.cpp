@@ -13,7 +13,7 @@
 namespace {
 
 class HostFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = ::testing::TempDir() + "host_file_test_" + std::to_string(getpid());
         ASSERT_EQ(system(("mkdir -p " + folder_).c_str()), 0);

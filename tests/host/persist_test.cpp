@@ -160,7 +160,7 @@ std::string BackRef(uint32_t index) {
 }
 
 class Persist : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_live = 0; }
     void TearDown() override {
         EXPECT_EQ(g_live, 0) << "objects leaked";

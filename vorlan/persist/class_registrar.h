@@ -9,7 +9,7 @@
 
 template <typename T>
 class ClassRegistrar {
-public:
+  public:
     ClassRegistrar() {
         T prototype;
         ClassRegistration registration{prototype.GetRealClassName(), &ClassRegistrar::CreateObject,
@@ -22,13 +22,15 @@ public:
 // The boilerplate every persistable class T repeats: CreateCopy and CopyFromPointer.
 // CopyFromPointer accepts only another object of exactly class T (checked at run time) and
 // rebuilds this object in place as its copy; anything else, null or itself changes nothing.
-#define VORLAN_PERSISTENT_COPY(T)                                                      \
-    Persistent* CreateCopy() const override { return new T(*this); }                     \
-    void CopyFromPointer(const Persistent* other) override {                             \
-        if (other == nullptr || other == this || typeid(*other) != typeid(T) ||          \
-            typeid(*this) != typeid(T))                                                  \
-            return;                                                                      \
-        T copy(*static_cast<const T*>(other));                                           \
-        this->T::~T();                                                                   \
-        new (this) T(copy);                                                              \
+#define VORLAN_PERSISTENT_COPY(T)                                               \
+    Persistent* CreateCopy() const override {                                   \
+        return new T(*this);                                                    \
+    }                                                                           \
+    void CopyFromPointer(const Persistent* other) override {                    \
+        if (other == nullptr || other == this || typeid(*other) != typeid(T) || \
+            typeid(*this) != typeid(T))                                         \
+            return;                                                             \
+        T copy(*static_cast<const T*>(other));                                  \
+        this->T::~T();                                                          \
+        new (this) T(copy);                                                     \
     }

@@ -219,12 +219,14 @@ void DispatchClient::Work() {
             FailQueuedLocked();
             const xrb_termination_handler handler = handler_;
             lock.unlock();
-            if (handler != nullptr) handler(kBusDied);
+            if (handler != nullptr)
+                handler(kBusDied);
             lock.lock();
         }
         job->done = true;
         done_.notify_all();
-        if (dies) return;
+        if (dies)
+            return;
     }
 }
 

@@ -14,7 +14,7 @@
 // Bytes beyond the end of an image read as 0xFF, like an erased part; an EEPROM marked
 // failRead throws on every read, to model a faulty device.
 class VEX_EXPORT SimulatedKestolController : public KestolController {
-public:
+  public:
     using KestolController::KestolController;
     ~SimulatedKestolController() override;
 
@@ -31,7 +31,7 @@ public:
     int GetCloseCount() const;
     int GetReadCount() const;
 
-private:
+  private:
     struct Eeprom {
         std::vector<uint8_t> image;
         bool failRead = false;
@@ -46,7 +46,7 @@ private:
 // A management processor controller over Linux i2c-dev: each read is one combined
 // write-offset/read transfer (I2C_RDWR) on /dev/i2c-BUS to address device >> 1.
 class VEX_EXPORT LinuxI2CController : public KestolController {
-public:
+  public:
     using KestolController::KestolController;
     ~LinuxI2CController() override;
     void OpenI2CChannel() override;

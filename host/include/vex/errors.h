@@ -12,7 +12,7 @@
 #include "vex/export.h"
 
 class VEX_EXPORT VexWarning {
-public:
+  public:
     VexWarning(const std::string& message, const std::string& detail);
     VexWarning(const VexWarning&) = default;
     VexWarning& operator=(const VexWarning&) = default;
@@ -32,7 +32,7 @@ public:
     // message + ": " + detail (or the message alone), for trace lines and std::exception-style use.
     std::string what() const;
 
-private:
+  private:
     std::string message_;
     std::string detail_;
     std::string refA_;
@@ -40,7 +40,7 @@ private:
 };
 
 class VEX_EXPORT VexError : public VexWarning {
-public:
+  public:
     VexError(const std::string& message, const std::string& detail);
     VexError(const VexError&) = default;
     VexError& operator=(const VexError&) = default;
@@ -50,7 +50,7 @@ public:
 
 // An error about what the host or the operator supplied.
 class VEX_EXPORT FrontendError : public VexError {
-public:
+  public:
     FrontendError(const std::string& message, const std::string& detail);
     FrontendError(const FrontendError&) = default;
     FrontendError& operator=(const FrontendError&) = default;

@@ -25,7 +25,7 @@ class ptstream;
 using direction = int;  // non-zero: write; zero: read
 
 class VEX_EXPORT Persistent {
-public:
+  public:
     Persistent() = default;
     Persistent(const Persistent&) {}
     Persistent& operator=(const Persistent&) { return *this; }
@@ -46,7 +46,7 @@ struct VEX_EXPORT ClassRegistration {
 };
 
 class VEX_EXPORT PersistentClassRegistry {
-public:
+  public:
     static void RegisterPersistentClass(const ClassRegistration& registration);
     // A new default-built object of that class, or null when the name is not registered.
     static Persistent* CreateObject(const std::string& className);
@@ -54,7 +54,7 @@ public:
 };
 
 class VEX_EXPORT ptstream {
-public:
+  public:
     virtual ~ptstream();
 };
 
@@ -66,7 +66,7 @@ enum class ReferenceKind {
 };
 
 class VEX_EXPORT iptstream : public ptstream {
-public:
+  public:
     explicit iptstream(const std::string& path);
     ~iptstream() override;
     iptstream(const iptstream&) = delete;
@@ -100,7 +100,7 @@ public:
     // a crafted file cannot recurse the reader off its stack.
     static constexpr int kMaxNesting = 64;
 
-private:
+  private:
     std::vector<unsigned char> data_;
     size_t position_ = 0;
     bool good_ = false;
@@ -110,7 +110,7 @@ private:
 };
 
 class VEX_EXPORT optstream : public ptstream {
-public:
+  public:
     // Writes to a temporary file beside `path`; close() renames it over `path`, so a crash
     // while saving leaves the previous file whole. Destruction without close() during stack
     // unwinding discards the temporary file; otherwise it closes.
@@ -128,7 +128,7 @@ public:
     void WriteReference(const Persistent* object);
     void WriteObject(const Persistent& object);
 
-private:
+  private:
     std::string path_;
     std::string tempPath_;
     FILE* file_ = nullptr;

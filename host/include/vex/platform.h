@@ -48,18 +48,18 @@ VEX_EXPORT DataRepositoryProvider getDataRepositoryProvider();
 
 // --- Controllers -----------------------------------------------------------------------
 class VEX_EXPORT Controller {
-public:
+  public:
     explicit Controller(const std::string& name) : name_(name) {}
     virtual ~Controller();
     const std::string& GetName() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
 // The management processor's controller. Failures are thrown as VexError.
 class VEX_EXPORT KestolController : public Controller {
-public:
+  public:
     using Controller::Controller;
     ~KestolController() override;
     virtual void OpenI2CChannel() = 0;
@@ -72,7 +72,7 @@ public:
 
 // Thread-safe. Pointers returned by Find stay valid until that name is replaced or cleared.
 class VEX_EXPORT ControllerORB {
-public:
+  public:
     ControllerORB();
     // Takes ownership; replaces a controller of the same name.
     void Register(std::unique_ptr<Controller> controller);
@@ -81,7 +81,7 @@ public:
     // Null when orb is null or has no controller of that name.
     static Controller* FindController(ControllerORB* orb, const std::string& name);
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -17,7 +17,8 @@ VEX_EXPORT std::string strprintf(const char* format, ...) __attribute__((format(
 
 // 0 when a and b are equal ignoring ASCII case over their first `limit` characters;
 // otherwise negative or positive like strncasecmp.
-VEX_EXPORT int compare_nocase(const std::string& a, const std::string& b, size_t limit = 0x7FFFFFF5);
+VEX_EXPORT int compare_nocase(const std::string& a, const std::string& b,
+                              size_t limit = 0x7FFFFFF5);
 
 // Natural order: runs of decimal digits compare by numeric value, so disk2 sorts before
 // disk10; other characters compare by byte value. Negative when a sorts first, 0 when equal.
@@ -26,7 +27,7 @@ VEX_EXPORT int strnumcmp(const std::string& a, const std::string& b);
 // Splits a text at any of a set of separator characters. Empty tokens are returned, not
 // skipped (so "-5" with separators "+-" gives the token "" then "5").
 class VEX_EXPORT StringTokenizer {
-public:
+  public:
     StringTokenizer(const std::string& text, const std::string& separators);
     // True while some text remains after the last separator taken.
     bool HasMoreTokens() const;
@@ -37,7 +38,7 @@ public:
     // The text after that separator, not yet taken.
     std::string LeftOverString() const;
 
-private:
+  private:
     std::string text_;
     std::string separators_;
     size_t position_ = 0;
@@ -45,7 +46,7 @@ private:
 };
 
 class VEX_EXPORT StringParseUtility {
-public:
+  public:
     // strtol semantics: leading white space, optional sign, "0x" accepted for base 16;
     // text without digits gives 0.
     static long ParseLong(const std::string& text, int base);
@@ -72,7 +73,8 @@ public:
         else
             in >> std::dec;
         T value{};
-        if (in >> value) result = value;
+        if (in >> value)
+            result = value;
         return result;
     }
 };

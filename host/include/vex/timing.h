@@ -15,7 +15,7 @@ VEX_EXPORT double GetClockTime();
 VEX_EXPORT std::string GetElapsedTimeString(double seconds);
 
 class VEX_EXPORT TickTimer {
-public:
+  public:
     // Host clock: a monotonic tick count and its rate.
     static uint64_t GetCurrentTimeInTicks();
     static const uint64_t ms_ticksPerSecond;
@@ -29,6 +29,6 @@ public:
     uint64_t GetElapsedTicks() const;
     double GetElapsedSeconds() const;
 
-private:
+  private:
     uint64_t startTicks;
 };

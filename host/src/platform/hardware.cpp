@@ -12,7 +12,7 @@
 namespace {
 
 class FileDescriptor {
-public:
+  public:
     FileDescriptor(const char* path, int flags) : fd_(::open(path, flags | O_CLOEXEC)) {}
     ~FileDescriptor() {
         if (fd_ >= 0)
@@ -22,7 +22,7 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 

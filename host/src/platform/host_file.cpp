@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kMaxEepromImage = 65536;
 
 class HostFileReader {
-public:
+  public:
     explicit HostFileReader(const std::string& path) : path_(path) {}
 
     void Load() {
@@ -42,7 +42,7 @@ public:
             dvmGetControllerORB()->Register(std::move(controller));
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& what) const {
         throw VexError("Host file unusable", path_ + ": " + what);
     }

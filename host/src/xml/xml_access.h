@@ -17,7 +17,7 @@
 constexpr unsigned int kVexParseOptions = pugi::parse_default | pugi::parse_fragment;
 
 class XmlObjectAccess {
-public:
+  public:
     // Fills `out` from the element `node`; throws VexError("Malformed XML", ...) when the
     // nesting below it goes deeper than XmlObject::kMaxDepth.
     static void FromNode(XmlObject& out, const pugi::xml_node& node);

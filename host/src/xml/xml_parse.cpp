@@ -106,15 +106,16 @@ void ParseDocumentOrThrow(pugi::xml_document& document, const char* text, size_t
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
         const char* problem = nullptr;
         if (node.type() == pugi::node_element) {
-            if (seenRoot) problem = "More than one root element";
+            if (seenRoot)
+                problem = "More than one root element";
             seenRoot = true;
         } else if (IsText(node.type())) {
             problem = "Text outside the root element";
         }
         if (problem != nullptr)
-            throw VexError("Malformed XML",
-                           strprintf("%s at offset %lld", problem,
-                                     static_cast<long long>(node.offset_debug())));
+            throw VexError("Malformed XML", strprintf("%s at offset %lld", problem,
+                                                      static_cast<long long>(node.offset_debug())));
     }
-    if (!seenRoot) throw VexError("Malformed XML", "No document element found at offset 0");
+    if (!seenRoot)
+        throw VexError("Malformed XML", "No document element found at offset 0");
 }
