@@ -21,7 +21,7 @@ vorlan_install_packages() {
 VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev)
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-                      libfreeipmi-dev freeipmi-tools)
+                      libfreeipmi-dev freeipmi-tools clang-format-14)
 # scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
 VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 VORLAN_VALGRIND_PACKAGES=(valgrind)
