@@ -3,7 +3,6 @@
 // time the same transactions need on a 100 kbit/s bus (the simulator's statistics), for
 // 1, 4 and 12 chassis; and a state file save + restore of the 12-chassis rack.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,44 +13,14 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "vorlan_loader/component_api.h"
+
 namespace {
 
-struct Api {
-    void (*Initialize)(const char*);
-    void (*Uninitialize)(const char*);
-    char* (*ExecuteXMLCommand)(const char*);
-    void (*FreeLastExecuteXMLCommandResult)();
-    char* (*SetCallback)(char* (*)(const char*));
-    void (*FreeLastSetCallbackResult)();
-};
+using vorlan_loader::ComponentApi;
 
-template <typename F>
-void Bind(void* handle, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(handle, name));
-    if (slot == nullptr) {
-        std::fprintf(stderr, "no symbol %s\n", name);
-        std::exit(1);
-    }
-}
-
-const Api& GetApi() {
-    static const Api api = [] {
-        Api a{};
-        const std::string path = std::string(VORLAN_BUILD_DIR) + "/lib/libvorlan.so";
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "%s\n", dlerror());
-            std::exit(1);
-        }
-        Bind(handle, "Initialize", a.Initialize);
-        Bind(handle, "Uninitialize", a.Uninitialize);
-        Bind(handle, "ExecuteXMLCommand", a.ExecuteXMLCommand);
-        Bind(handle, "FreeLastExecuteXMLCommandResult", a.FreeLastExecuteXMLCommandResult);
-        Bind(handle, "SetCallback", a.SetCallback);
-        Bind(handle, "FreeLastSetCallbackResult", a.FreeLastSetCallbackResult);
-        return a;
-    }();
-    return api;
+const ComponentApi& GetApi() {
+    return vorlan_loader::LoadOrExit(std::string(VORLAN_BUILD_DIR) + "/lib/libvorlan.so");
 }
 
 char* IgnoreEvent(const char*) {
@@ -137,10 +106,9 @@ void BM_Identify(benchmark::State& state) {
     const std::string model = Model(chassis);
     const std::string stats = Temp("identify.stats");
     Use(model, stats);
-    const Api& api = GetApi();
+    const ComponentApi& api = GetApi();
     api.Initialize(Config("").c_str());
-    api.SetCallback(&IgnoreEvent);
-    api.FreeLastSetCallbackResult();
+    api.RegisterCallback(&IgnoreEvent);
     double cpu = 0;
     for (auto _ : state) {
         const double before = ThreadCpuMicros();
@@ -171,12 +139,10 @@ void BM_StateSaveRestore(benchmark::State& state) {
     const std::string stats = Temp("state.stats");
     const std::string statePath = Temp("rack.state");
     Use(Model(12), stats);
-    const Api& api = GetApi();
+    const ComponentApi& api = GetApi();
     api.Initialize(Config(statePath).c_str());
-    api.SetCallback(&IgnoreEvent);
-    api.FreeLastSetCallbackResult();
-    api.ExecuteXMLCommand("<id/>");
-    api.FreeLastExecuteXMLCommandResult();
+    api.RegisterCallback(&IgnoreEvent);
+    api.Execute("<id/>");
     for (auto _ : state) {
         api.Uninitialize(Config(statePath).c_str());
         api.Initialize(Config(statePath).c_str());

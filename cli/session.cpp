@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -99,49 +98,17 @@ XmlObject Session::NewCommand(const char* tag) const {
 }
 
 void* Session::Symbol(const char* name) const {
-    return library != nullptr ? dlsym(library, name) : nullptr;
-}
-
-bool Session::Bind() {
-    struct Entry {
-        const char* name;
-        void** slot;
-        bool required;
-    };
-    const Entry entries[] = {
-        {"Initialize", reinterpret_cast<void**>(&api.Initialize), true},
-        {"Uninitialize", reinterpret_cast<void**>(&api.Uninitialize), true},
-        {"IsInitialized", reinterpret_cast<void**>(&api.IsInitialized), true},
-        {"ExecuteXMLCommand", reinterpret_cast<void**>(&api.ExecuteXMLCommand), true},
-        {"SetCallback", reinterpret_cast<void**>(&api.SetCallback), true},
-        {"FreeLastExecuteXMLCommandResult",
-         reinterpret_cast<void**>(&api.FreeLastExecuteXMLCommandResult), true},
-        {"FreeLastSetCallbackResult", reinterpret_cast<void**>(&api.FreeLastSetCallbackResult),
-         true},
-        {"InitializeTCTranslator", reinterpret_cast<void**>(&api.InitializeTCTranslator), false},
-        {"VorlanAllocReply", reinterpret_cast<void**>(&api.VorlanAllocReply), false},
-    };
-    for (const Entry& entry : entries) {
-        *entry.slot = dlsym(library, entry.name);
-        if (*entry.slot == nullptr && entry.required) {
-            std::fprintf(stderr, "vexhost: the component has no %s\n", entry.name);
-            return false;
-        }
-    }
-    return true;
+    return api.Symbol(name);
 }
 
 bool Session::Open() {
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "vexhost: cannot load the component %s: %s\n", path.c_str(),
-                     dlerror());
+    std::string error;
+    if (!api.Load(path, &error)) {
+        std::fprintf(stderr, "vexhost: %s\n", error.c_str());
         return false;
     }
-    if (!Bind())
-        return false;
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {

@@ -11,7 +11,7 @@
 #include "event_display.h"
 #include "options.h"
 #include "vex/xml_object.h"
-#include "vorlan/vorlan.h"
+#include "vorlan_loader/component_api.h"
 
 class Session {
   public:
@@ -48,27 +48,13 @@ class Session {
     std::string ConfigurationDocument() const;
 
   private:
-    struct Api {
-        void (*Initialize)(const char*);
-        void (*Uninitialize)(const char*);
-        int (*IsInitialized)(void);
-        char* (*ExecuteXMLCommand)(const char*);
-        char* (*SetCallback)(VorlanEventCallback);
-        void (*FreeLastExecuteXMLCommandResult)(void);
-        void (*FreeLastSetCallbackResult)(void);
-        void (*InitializeTCTranslator)(const char*);
-        char* (*VorlanAllocReply)(const char*);
-    };
-
     static char* Callback(const char* document);
-    bool Bind();
     std::string ResolveComponentPath() const;
     void ChooseAccessLibrary() const;
     std::string Call(const std::string& command);
 
     Options options;
-    void* library = nullptr;
-    Api api = {};
+    vorlan_loader::ComponentApi api;
     bool initialized = false;
     bool restoredFromState = false;
     std::unique_ptr<EventDisplay> events;

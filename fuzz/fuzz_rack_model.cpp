@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536 || !fuzz::WriteFile(modelPath, data, size))
         return 0;
-    Initialize("<config component=\"vorlan_fuzz\"/>");
+    fuzz::Component().Initialize("<config component=\"vorlan_fuzz\"/>");
     fuzz::RegisterCallback(&fuzz::Replies::Callback);
     fuzz::Execute("<id/>");
     for (const char* test : {"NoFaultsFoundTest", "serialNumberFormatTest", "chassisPowerZoneTest",
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Execute(std::string("<runTest device=\"rack0\" retries=\"0\" test=\"") + test +
                       "\"/>");
     }
-    Uninitialize(nullptr);
+    fuzz::Component().Uninitialize(nullptr);
     return 0;
 }

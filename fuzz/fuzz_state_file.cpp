@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 200000 || !fuzz::WriteFile(statePath, data, size))
         return 0;
     std::remove(resavedPath.c_str());
-    Initialize(Configuration(statePath).c_str());
+    fuzz::Component().Initialize(Configuration(statePath).c_str());
     fuzz::RegisterCallback(&fuzz::Replies::Callback);
     fuzz::Execute("<catalog/>");
     for (const char* test : {"firmwareValidationTest", "serialNumberFormatTest",
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Execute(std::string("<runTest device=\"rack0\" retries=\"0\" test=\"") + test +
                       "\"/>");
     }
-    Uninitialize(Configuration(resavedPath).c_str());
-    Initialize(Configuration(resavedPath).c_str());
-    Uninitialize(nullptr);
+    fuzz::Component().Uninitialize(Configuration(resavedPath).c_str());
+    fuzz::Component().Initialize(Configuration(resavedPath).c_str());
+    fuzz::Component().Uninitialize(nullptr);
     return 0;
 }

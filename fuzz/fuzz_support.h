@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vorlan/vorlan.h"
+#include "vorlan_loader/component_api.h"
 
 namespace fuzz {
 
@@ -27,6 +27,11 @@ inline std::string ProgramFolder() {
     std::string text(path, static_cast<size_t>(length));
     const size_t slash = text.rfind('/');
     return slash == std::string::npos ? "" : text.substr(0, slash);
+}
+
+// The component's C interface, loaded from <build>/lib as a host loads it.
+inline const vorlan_loader::ComponentApi& Component() {
+    return vorlan_loader::LoadOrExit(ProgramFolder() + "/../lib/libvorlan.so");
 }
 
 // The component loads its access library by path: use the simulator built beside this
@@ -74,9 +79,7 @@ inline bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 // One command through the C interface; the answer is copied and its result given back.
 // VORLAN_FUZZ_ECHO=1 prints both, to see what a seed reaches.
 inline std::string Execute(const std::string& command) {
-    const char* answer = ExecuteXMLCommand(command.c_str());
-    std::string copy = answer != nullptr ? answer : "";
-    FreeLastExecuteXMLCommandResult();
+    const std::string copy = Component().Execute(command);
     const char* echo = std::getenv("VORLAN_FUZZ_ECHO");
     if (echo != nullptr && *echo == '1') {
         std::fprintf(stderr, ">> %s\n<< %s\n", command.c_str(), copy.c_str());
@@ -105,7 +108,7 @@ class Replies {
         const bool prompt =
             document != nullptr && std::string(document).rfind("<diagPrompt", 0) == 0;
         const std::string& reply = prompt ? list()[next()++ % list().size()] : list().front();
-        return reply.empty() ? nullptr : VorlanAllocReply(reply.c_str());
+        return reply.empty() ? nullptr : Component().VorlanAllocReply(reply.c_str());
     }
 
   private:
@@ -124,8 +127,7 @@ class Replies {
 };
 
 inline void RegisterCallback(VorlanEventCallback callback) {
-    SetCallback(callback);
-    FreeLastSetCallbackResult();
+    Component().RegisterCallback(callback);
 }
 
 // The component as a host leaves it after start-up on the simulator's default rack:
@@ -133,10 +135,10 @@ inline void RegisterCallback(VorlanEventCallback callback) {
 // uninitialised when the fuzzer exits.
 inline void StartOnDefaultRack() {
     UseSimulator();
-    Initialize("<config component=\"vorlan_fuzz\"/>");
+    Component().Initialize("<config component=\"vorlan_fuzz\"/>");
     RegisterCallback(&Replies::Callback);
     Execute("<id/>");
-    std::atexit([] { Uninitialize(nullptr); });
+    std::atexit([] { Component().Uninitialize(nullptr); });
 }
 
 // An input is a main part, then optionally callback replies, each introduced by a line

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "component_api.h"
 #include "device/fakes.h"
+#include "support/component_api.h"
 
 class ComponentApiTest : public ::testing::Test {
   protected:
@@ -25,7 +25,7 @@ class ComponentApiTest : public ::testing::Test {
     void InitializeWithDevice();
     std::string TempPath(const std::string& name) const;
 
-    const ComponentApi& api = ComponentApi::Get();
+    const ComponentApi& api = LoadedComponent();
     std::string statePath;
 };
 

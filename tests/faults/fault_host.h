@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "component/component_api.h"
+#include "support/component_api.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
@@ -167,7 +167,7 @@ inline std::string ButtonReply(int position) {
 class Session {
   public:
     explicit Session(const std::string& statePath = "", bool withCallback = true)
-        : api(ComponentApi::Get()) {
+        : api(LoadedComponent()) {
         std::string configuration = "<configuration component=\"faults\"";
         if (!statePath.empty())
             configuration += " persistentFilename=\"" + statePath + "\"";

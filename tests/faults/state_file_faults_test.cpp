@@ -88,7 +88,7 @@ TEST_F(StateFileFaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
 // Every prefix is tried where the records and their headers lie (the first and the last
 // 2 KB); inside the navigator's 44112-byte cache, read as one block, every 127th.
 TEST_F(StateFileFaultsTest, EveryTruncatedPrefixGivesAFreshComponent) {
-    const ComponentApi& api = ComponentApi::Get();
+    const ComponentApi& api = LoadedComponent();
     const std::string configuration =
         "<configuration component=\"faults\" persistentFilename=\"" + path + "\"/>";
     const size_t edge = 2048;

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "component/component_api.h"
 #include "component/entry_points.h"
 #include "component/test_component.h"
 #include "rack/crack_ipmb.h"
@@ -17,6 +16,7 @@
 #include "rack/rackxml.h"
 #include "rack_model_check.h"
 #include "rack_test_util.h"
+#include "support/component_api.h"
 #include "vex/platform.h"
 #include "vex/xmldef.h"
 
@@ -55,7 +55,7 @@ bool AccessLibraryLoaded() {
 
 // Initialises the component (optionally with a state file) and registers a callback.
 const ComponentApi& Start(const std::string& statePath = "") {
-    const ComponentApi& api = ComponentApi::Get();
+    const ComponentApi& api = LoadedComponent();
     XmlObject configuration;
     configuration.SetTag("configuration");
     configuration.SetAttribute("component", "libvorlan.so");

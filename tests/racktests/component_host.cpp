@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "component/component_api.h"
+#include "support/component_api.h"
 
 namespace racktest {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The component's C interface, loaded once and kept: its static objects register classes
 // and must not run twice.
 const ComponentApi& Api() {
-    return ComponentApi::Get();
+    return LoadedComponent();
 }
 
 // What the callback answers and records. The component serialises its callback calls.
