@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -98,9 +99,31 @@ std::string ProgramDirectory() {
     return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
 std::string LibraryDirectory() {
     std::string programDirectory = ProgramDirectory();
+    const std::string installed = programDirectory + "/" VEXHOST_PRIVATE_LIBDIR;
+    if (IsDirectory(installed))
+        return installed;
     size_t slash = programDirectory.rfind('/');
     std::string parent = slash == std::string::npos ? "." : programDirectory.substr(0, slash);
     return (parent.empty() ? "" : parent) + "/lib";
+}
+
+std::string SimulatorPath() {
+    const std::string directory = LibraryDirectory();
+    const std::string installed = directory + "/sim/libxrbipmb.so";
+    return IsFile(installed) ? installed : directory + "/libxrbipmb.so";
 }

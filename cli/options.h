@@ -7,7 +7,7 @@
 #include <vector>
 
 struct Options {
-    std::string componentPath;  // empty: lib/libvorlan.so beside the program's folder
+    std::string componentPath;  // empty: libvorlan.so in LibraryDirectory()
     std::string statePath;
     std::string componentName = "libvorlan.so";
     bool debug = false;
@@ -32,5 +32,9 @@ std::vector<std::string> SplitList(const std::string& text);
 
 // The folder of the running program (from /proc/self/exe), without a trailing "/".
 std::string ProgramDirectory();
-// The "lib" folder beside the program's folder: bin/vexhost gives lib.
+// The folder of the component and the simulator: installed, the private library folder at
+// the path from the program's folder that the build configured; in the build tree, the
+// "lib" folder beside the program's folder (bin/vexhost gives lib).
 std::string LibraryDirectory();
+// The simulator of the access library: installed, in the "sim" folder of LibraryDirectory().
+std::string SimulatorPath();

@@ -65,7 +65,7 @@ std::string Session::ResolveComponentPath() const {
 }
 
 void Session::ChooseAccessLibrary() const {
-    const std::string simulator = LibraryDirectory() + "/libxrbipmb.so";
+    const std::string simulator = SimulatorPath();
     if (options.sim) {
         setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
         if (!options.simModel.empty())

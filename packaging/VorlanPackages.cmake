@@ -1,0 +1,74 @@
+# CPack: one Debian package per install component (see CMakeLists.txt).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(VORLAN_DEB_ARCHITECTURE i386)
+else()
+  set(VORLAN_DEB_ARCHITECTURE amd64)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vorlan)
+set(CPACK_PACKAGE_VENDOR "Vorlan Maintainers")
+set(CPACK_PACKAGE_CONTACT "Vorlan Maintainers <vorlan@example.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${VORLAN_PACKAGES})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORLAN_DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Dependencies on system libraries from dpkg-shlibdeps; the private libraries are found
+# in the build tree and are this source's own (the component dependencies below).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_COMPONENT_VEXHOST_DEPENDS vorlan)
+set(CPACK_COMPONENT_VORLAN-DEV_DEPENDS vorlan)
+
+set(CPACK_DEBIAN_VORLAN_PACKAGE_NAME vorlan)
+set(CPACK_DEBIAN_VORLAN_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_VORLAN_DESCRIPTION
+    "rack diagnostics component\n\
+The component a diagnostics host loads with dlopen to discover a server rack\n\
+of blade and power supply enclosures over the IPMB management bus and run\n\
+its rack tests, with a stand-in for the host's common services library. Both\n\
+live in a private library folder, outside the linker's search path.")
+
+set(CPACK_DEBIAN_VORLAN-DEV_PACKAGE_NAME vorlan-dev)
+set(CPACK_DEBIAN_VORLAN-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_VORLAN-DEV_DESCRIPTION
+    "rack diagnostics component - development files\n\
+The C interface of the rack diagnostics component (vorlan/vorlan.h,\n\
+vorlan/fru_tool.h) and its pkg-config file, whose componentdir variable\n\
+names the folder a host loads the component from.")
+
+set(CPACK_DEBIAN_VEXHOST_PACKAGE_NAME vexhost)
+set(CPACK_DEBIAN_VEXHOST_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_VEXHOST_PACKAGE_SUGGESTS vorlan-sim)
+set(CPACK_COMPONENT_VEXHOST_DESCRIPTION
+    "rack diagnostics from the command line\n\
+A diagnostics host in one program: it loads the rack diagnostics component,\n\
+lists its tests, identifies the rack with its topology, and runs tests and\n\
+diagnoses, asking the operator's prompts on the terminal. Manual pages and\n\
+bash completion included.")
+
+set(CPACK_DEBIAN_VORLAN-SIM_PACKAGE_NAME vorlan-sim)
+set(CPACK_COMPONENT_VORLAN-SIM_DESCRIPTION
+    "simulator of the rack's IPMB access library\n\
+Serves a rack described by an XML model file (or a built-in one) behind the\n\
+access library's operations, for testing hosts and the component without\n\
+hardware. It is installed in the component's private folder, never at the\n\
+access library's own path.")
+
+set(CPACK_DEBIAN_VORLAN-SIM-DEV_PACKAGE_NAME vorlan-sim-dev)
+set(CPACK_DEBIAN_VORLAN-SIM-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_VORLAN-SIM-DEV_DESCRIPTION
+    "IPMB access library records - development files\n\
+The record layouts and operations of the rack's IPMB access library, as\n\
+served by the simulator, in vorlan/xrbipmb.h.")
+
+include(CPack)
