@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# check_debs.sh DIR: checks the Debian packages in DIR. Every shared object lies in the
+# component's private folder (nothing at the access library's fixed path
+# /usr/lib/libxrbipmb.so, nothing in the linker's search path), each file is in the
+# package it belongs to, the unpacked packages run, and lintian finds no error.
+set -euo pipefail
+dir="$1"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+shopt -s nullglob
+debs=("$dir"/*.deb)
+[ ${#debs[@]} -eq 5 ] || fail "expected 5 packages in $dir, found ${#debs[@]}"
+arch="$(dpkg-deb -f "${debs[0]}" Architecture)"
+case "$arch" in
+    amd64) triplet=x86_64-linux-gnu ;;
+    i386) triplet=i386-linux-gnu ;;
+    *) fail "unexpected architecture $arch" ;;
+esac
+private="/usr/lib/$triplet/vorlan"
+search=(/lib /usr/lib /lib64 /usr/lib64 /lib32 /usr/lib32 /libx32 /usr/libx32 "/lib/$triplet"
+        "/usr/lib/$triplet" /usr/local/lib "/usr/local/lib/$triplet")
+
+declare -A owner
+for deb in "${debs[@]}"; do
+    package="$(dpkg-deb -f "$deb" Package)"
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$package: mixed architectures"
+    while read -r path; do
+        path="${path#.}"
+        [ "$path" = /usr/lib/libxrbipmb.so ] && fail "$package installs $path"
+        if [[ "$(basename "$path")" == *.so* ]]; then
+            for folder in "${search[@]}"; do
+                [ "$(dirname "$path")" = "$folder" ] && fail "$package: $path in the linker's path"
+            done
+            [[ "$path" == "$private"/* ]] || fail "$package: $path outside $private"
+        fi
+        owner["$path"]="$package"
+    done < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }')
+done
+
+expect() {
+    [ "${owner[$2]:-}" = "$1" ] || fail "$2 is in '${owner[$2]:-no package}', not in $1"
+}
+expect vorlan "$private/libvorlan.so"
+expect vorlan "$private/libvexcommon.so"
+expect vorlan-sim "$private/sim/libxrbipmb.so"
+expect vexhost /usr/bin/vexhost
+expect vexhost /usr/share/man/man1/vexhost.1.gz
+expect vexhost /usr/share/bash-completion/completions/vexhost
+expect vorlan-dev /usr/include/vorlan/vorlan.h
+expect vorlan-dev "/usr/lib/$triplet/pkgconfig/vorlan.pc"
+expect vorlan-sim-dev /usr/include/vorlan/xrbipmb.h
+for path in "${!owner[@]}"; do
+    case "$path" in /usr/include/xrbipmb/*) fail "$path: include/xrbipmb/ is the vendor's" ;; esac
+done
+[[ "$(dpkg-deb -f "$dir"/vexhost_*.deb Depends)" == *"vorlan (= "* ]] ||
+    fail "vexhost does not depend on vorlan"
+
+# Unpacked together, the Debian layout works: vexhost finds its private folder.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$work"; done
+"$work/usr/bin/vexhost" --sim id >"$work/id.out" 2>&1 || fail "unpacked vexhost: $(cat "$work/id.out")"
+grep -q '^rack0 ' "$work/id.out" || fail "unpacked vexhost found no rack"
+
+command -v lintian >/dev/null || fail "lintian is not installed"
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.out" 2>&1 ||
+    lintian_status=$?
+grep -v '^running with root' "$work/lintian.out" || true
+[ $lintian_status -eq 0 ] || fail "lintian reports errors"
+echo "${#debs[@]} $arch packages: layout, contents and unpacked vexhost fine; no lintian error"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# completion_test.sh COMPLETION VEXHOST: the bash completion, driven as bash drives it,
+# against the built program and its simulated rack.
+set -uo pipefail
+source "$1"
+vexhost="$2"
+status=0
+
+# complete LINE WANTED...: completing at the end of LINE offers every WANTED word.
+complete_line() {
+    local line="$1"
+    shift
+    COMPREPLY=()
+    COMP_LINE="$vexhost $line"
+    COMP_POINT=${#COMP_LINE}
+    _vexhost
+    local want
+    for want in "$@"; do
+        if ! printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$want"; then
+            echo "FAIL: '$line' offers no '$want' (got: ${COMPREPLY[*]})" >&2
+            status=1
+        fi
+    done
+}
+
+complete_line "" catalog id run version
+complete_line "--s" --state --sim --sim=
+complete_line "--sim ru" run
+complete_line "--sim run " rack0
+complete_line "--sim --state s.bin run rack0 " RackLEDTest chassisPowerZoneTest VerifyUpdateFruTest
+complete_line "--sim run rack0 chassisP" chassisPowerZoneTest
+complete_line "--sim run rack0 chassisPowerZoneTest " chassisNo= chassisPowerZone= retries=
+complete_line "--sim run rack0 RackLEDTest --" --retries --loop --record
+# Bash splits "NAME=VALUE" at "=": the replies are the values.
+complete_line "--sim run rack0 RackLEDTest LedSelection=" PowerZoneUp PowerZoneDown UidLed
+complete_line "--sim run rack0 VerifyUpdateFruTest options=v" verifyFRUdata
+complete_line "--sim diagnose " rack0
+
+# Nothing is offered that the word does not start with.
+complete_line "--sim run rack0 zzz"
+[ ${#COMPREPLY[@]} -eq 0 ] || { echo "FAIL: zzz offers ${COMPREPLY[*]}" >&2; status=1; }
+exit $status
