@@ -19,9 +19,13 @@ vorlan_install_packages() {
 }
 
 VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev)
+# Installing and packaging (scripts/package and the package tests): manual page checkers,
+# the completion, pkg-config, dpkg-shlibdeps and lintian.
+VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-                      libfreeipmi-dev freeipmi-tools clang-format-14)
+                      libfreeipmi-dev freeipmi-tools clang-format-14
+                      "${VORLAN_PACKAGE_PACKAGES[@]}")
 # scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
 VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 VORLAN_VALGRIND_PACKAGES=(valgrind)
