@@ -23,12 +23,13 @@ std::string Chassis(const std::string& number, const std::string& revisions) {
     return text + "</CHASSIS>";
 }
 
+// The error's message, followed by " [detail]" when it carries one.
 std::string ReadError(const std::string& path) {
     FirmwareExclusionTable table;
     try {
         ReadFirmwareListFile(path, table);
     } catch (const VexError& error) {
-        return error.GetMessage();
+        return error.GetMessage() + (error.GetDetail().empty() ? "" : " [detail]");
     }
     return "";
 }
@@ -70,17 +71,17 @@ TEST_F(FirmwareListFile, RefusesWhatTheTableCannotHold) {
         std::string message;
     } cases[] = {
         {"13 records", "<F>" + twelve + Chassis("0", "") + "</F>",
-         "Firmware list file has more than 12 chassis records."},
+         "Firmware list file has more than 12 chassis records. [detail]"},
         {"21 revisions", Chassis("3", twenty + ",9.99"),
-         "Firmware list file has more than 20 revisions for chassis 3."},
+         "Firmware list file has more than 20 revisions for chassis 3. [detail]"},
         {"chassis 12", Chassis("12", "1.00"), "Chassis number is invalid."},
         {"no chassis number", "<CHASSIS><EXCLUDE firmware=\"1.0\"/></CHASSIS>",
          "Chassis number is invalid."},
         {"no revision", "<CHASSIS value=\"1\"><EXCLUDE/></CHASSIS>",
-         "Firmware revision is invalid."},
-        {"revision text", Chassis("1", "v2.1"), "Firmware revision is invalid."},
+         "Firmware revision is invalid. [detail]"},
+        {"revision text", Chassis("1", "v2.1"), "Firmware revision is invalid. [detail]"},
         {"256 characters", Chassis("1", "2." + std::string(254, '1')),
-         "Firmware revision text is longer than 255 characters."},
+         "Firmware revision text is longer than 255 characters. [detail]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadError(Write("case.xml", c.body)), c.message) << c.name;

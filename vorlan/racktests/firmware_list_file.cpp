@@ -72,8 +72,7 @@ bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table
         if (StartsWithDigit(StringParseUtility::Trim(number, 0)))
             StringParseUtility::StringToValue<int>(number, chassisNumber, 10);
         if (chassisNumber < 0 || chassisNumber > FirmwareExclusionTable::kMaxChassisNumber)
-            throw VexError(Translate("Chassis number is invalid."),
-                           strprintf("CHASSIS value \"%s\" in %s", number.c_str(), path.c_str()));
+            throw VexError(Translate("Chassis number is invalid."), "");
 
         ExcludedFirmware& record = table.records[table.count++];
         record.chassis = chassisNumber;
