@@ -26,8 +26,9 @@ Bytes CompactImage() {
     parts.board =
         BoardArea(Concat({Text8("MF"), Text8("PN"), Text8("SN"), Text8("PA"), Text8("ID")}));
     parts.product = ProductArea(Bytes(6, 0xC0));
-    parts.records =
-        MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}, {1, 0, {2, 0}}}, {}, 1, {0x0A, 0x0B}), true);
+    parts.records = MultiRecord(
+        0xD0, MezzRecord({{1, 0, {1, 0}}, {1, 0, {2, 0}}}, {{0x11, "NIC0"}}, 1, {0x0A, 0x0B}),
+        true);
     return Image(parts);
 }
 
@@ -84,7 +85,8 @@ void BM_Parse1000ImagesToText(benchmark::State& state) {
         ImageParts parts;
         parts.board = BoardArea(Concat({Text8("Acme Boards"), Text8("Dual Port 10G Mezz"),
                                         Text8(serial), Text8("634921-001"), Text8("fru-v1.2")}));
-        parts.records = MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {}, 1, {0x01}), true);
+        parts.records =
+            MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {{0x11, "NIC0"}}, 1, {0x01}), true);
         images.push_back(i % 2 ? image : Image(parts, 1024));
     }
     for (auto _ : state) {

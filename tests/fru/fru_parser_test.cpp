@@ -203,7 +203,8 @@ TEST(FruParser, FailedAreaIsAbsentAndTheRestIsDecoded) {
     parts.chassis = ChassisArea(Concat({Text8("CPN"), Text8("CSN")}));
     parts.board =
         BoardArea(Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F")}));
-    parts.records = MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {}, 2, {0xAB, 0xCD}), true);
+    parts.records =
+        MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {{0x11, "NIC0"}}, 2, {0xAB, 0xCD}), true);
     Bytes image = Image(parts);
     image[8 + parts.chassis.size() - 1] ^= 0xFF;  // chassis checksum
     ParseRun run = Parse(image);
@@ -422,26 +423,30 @@ TEST(FruMezzRecord, PortIdentifiers) {
     const Port present{1, 0x10, {1, 0}};
     const Port noId{1, 0x10, {0, 0}};
     const Port absent{0, 0, {1, 0}};
+    const std::vector<std::pair<uint8_t, std::string>> kOneClp = {{0x11, "NIC0"}};
     struct {
         const char* what;
         Bytes record;
         std::vector<std::string> ids;
     } cases[] = {
         {"port 4 takes port 3's identifier",
-         MezzRecord({present, absent, present, noId}, {}, 2, {0x01, 0x02, 0x03, 0x04}),
+         MezzRecord({present, absent, present, noId}, kOneClp, 2, {0x01, 0x02, 0x03, 0x04}),
          {"01:02", "03:04", "03:04"}},
-        {"no CLP strings: identifiers still read",
-         MezzRecord({present}, {}, 3, {0xAA, 0xBB, 0xCC}),
+        {"one CLP string: identifiers read",
+         MezzRecord({present}, kOneClp, 3, {0xAA, 0xBB, 0xCC}),
          {"aa:bb:cc"}},
+        {"no CLP strings: identifiers not read",
+         MezzRecord({present}, {}, 3, {0xAA, 0xBB, 0xCC}),
+         {""}},
         {"identifier longer than 23 characters is cut",
-         MezzRecord({present}, {}, 10, Bytes(10, 0x11)),
+         MezzRecord({present}, kOneClp, 10, Bytes(10, 0x11)),
          {"11:11:11:11:11:11:11:11"}},
         {"identifier running past the record is ignored",
-         MezzRecord({present, present}, {}, 4, {1, 2, 3, 4, 5, 6}),
+         MezzRecord({present, present}, kOneClp, 4, {1, 2, 3, 4, 5, 6}),
          {"01:02:03:04", ""}},
         {"41 CLP strings: no identifiers",
          [&] {
-             Bytes r = MezzRecord({present}, {}, 1, {0x01});
+             Bytes r = MezzRecord({present}, kOneClp, 1, {0x01});
              r[47] = 41;
              return r;
          }(),
@@ -449,7 +454,7 @@ TEST(FruMezzRecord, PortIdentifiers) {
         {"unknown CLP kind ends the record", MezzRecord({present}, {{0x51, "x"}}, 1, {0x01}), {""}},
         {"CLP count past the record",
          [&] {
-             Bytes r = MezzRecord({present}, {}, 1, {0x01});
+             Bytes r = MezzRecord({present}, kOneClp, 1, {0x01});
              r[47] = 30;
              return r;
          }(),

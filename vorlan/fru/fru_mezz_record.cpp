@@ -92,6 +92,9 @@ int KqFruParser::keyParseMezzMREC_30(const uint8_t* record, size_t length) {
     mezzanine.optionFlag = (bytes[7] & 0x10) != 0 && bytes[19] == 0;
 
     const uint8_t count = bytes[kClpCountOffset];
+    // A card without CLP strings ends here: its port identifiers are not read.
+    if (count == 0)
+        return 1;
     if (count > kMaxClpStrings)
         return 0;
     size_t position = kClpStart;
