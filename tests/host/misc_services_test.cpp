@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <thread>
 
 #include "vex/platform.h"
 #include "vex/timing.h"
@@ -37,15 +40,23 @@ TEST(Translate, ReturnsTextAndRecordsLanguageAndCatalogs) {
     EXPECT_EQ(Translate("Rack Topology"), "Rack Topology");
 }
 
-TEST(Platform, AffinityRoundTrip) {
-    uint64_t mask = dvmGetCpuAvailMask();
+TEST(Platform, AvailableProcessorsOutliveANarrowedThread) {
+    const uint64_t mask = dvmGetCpuAvailMask();
     ASSERT_NE(mask, 0u);
-    uint64_t lowest = mask & (~mask + 1);
-    ASSERT_TRUE(dvmSetTaskAffinity(lowest));
-    EXPECT_EQ(dvmGetCpuAvailMask(), lowest);
-    EXPECT_EQ(uint64_t{1} << dvmGetCurrentCPU(), lowest);
-    EXPECT_FALSE(dvmSetTaskAffinity(0));
-    EXPECT_TRUE(dvmSetTaskAffinity(mask));
+    if ((mask & (mask - 1)) == 0)
+        GTEST_SKIP() << "needs two processors";
+    const uint64_t lowest = mask & (~mask + 1);
+    std::thread([&] {
+        ASSERT_TRUE(dvmSetTaskAffinity(lowest));
+        EXPECT_EQ(uint64_t{1} << dvmGetCurrentCPU(), lowest);
+        // Still every processor: resetting to it undoes the narrowing.
+        EXPECT_EQ(dvmGetCpuAvailMask(), mask);
+        EXPECT_FALSE(dvmSetTaskAffinity(0));
+        ASSERT_TRUE(dvmSetTaskAffinity(dvmGetCpuAvailMask()));
+        cpu_set_t set;
+        ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(CPU_COUNT(&set), __builtin_popcountll(mask));
+    }).join();
 }
 
 TEST(Platform, AbsentHardwareReadsAsAllOnes) {

@@ -1,8 +1,13 @@
 // Test::Run: retries, outcomes and their error elements, cancellation, blocking, the busy
 // flag, progress events and the catalogue entry.
+#include <sched.h>
+
+#include <thread>
+
 #include "framework_fixture.h"
 #include "test/numeric_parameter.h"
 #include "vex/persist.h"
+#include "vex/platform.h"
 
 namespace {
 
@@ -363,6 +368,23 @@ TEST_F(RunTest, PersistedFieldsSurviveARoundTrip) {
     EXPECT_EQ(XmlObject(restored.GetXmlString()).GetAttributeValue(xmldef::unavailable), "why");
     EXPECT_EQ(in.Remaining(), 0u);
     std::remove(path.c_str());
+}
+
+TEST_F(RunTest, EachTryLeavesTheThreadOnEveryAvailableProcessor) {
+    const uint64_t every = dvmGetCpuAvailMask();
+    if ((every & (every - 1)) == 0)
+        GTEST_SKIP() << "needs two processors";
+    ScriptedTest test(&device);
+    test.outcomes = {Outcome::Fail, Outcome::Pass};
+    std::thread([&] {
+        // A host thread narrowed to one processor before the run.
+        ASSERT_TRUE(dvmSetTaskAffinity(every & (~every + 1)));
+        XmlObject request = Request({});
+        test.Run(request);
+        cpu_set_t set;
+        ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(CPU_COUNT(&set), __builtin_popcountll(every));
+    }).join();
 }
 
 }  // namespace

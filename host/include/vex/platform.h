@@ -11,7 +11,8 @@
 
 // --- Processor affinity ---------------------------------------------------------------
 VEX_EXPORT int dvmGetCurrentCPU();
-// Bit n set: processor n is available to this process (processors 0..63).
+// Bit n set: processor n was available to the process when this library was loaded and is
+// online now (processors 0..63). The calling thread's own affinity does not narrow it.
 VEX_EXPORT uint64_t dvmGetCpuAvailMask();
 VEX_EXPORT bool dvmSetTaskAffinity(uint64_t mask);
 
