@@ -1,10 +1,10 @@
 // The folder diagnostics write their files to, from KQDIAGSWRITEDIR.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "component/test_component.h"
+#include "util/environment.h"
 
 std::string TestComponent::diagsWriteDirectory;
 
@@ -15,8 +15,8 @@ std::string TestComponent::GetDiagsWriteDirectory() {
     if (!diagsWriteDirectory.empty())
         return diagsWriteDirectory;
 
-    const char* fromEnvironment = std::getenv("KQDIAGSWRITEDIR");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    const char* fromEnvironment = TrustedEnvironmentValue("KQDIAGSWRITEDIR");
+    if (fromEnvironment != nullptr) {
         diagsWriteDirectory = fromEnvironment;
         if (diagsWriteDirectory.back() == '/')
             diagsWriteDirectory.pop_back();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fru/fru_eeprom_reader.h"
+#include "util/environment.h"
 #include "vex/vex.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr uint32_t kBarFlagBits = 0x0F;
 constexpr uint32_t kIoBarBit = 0x01;
 
 uint32_t ManagementProcessorPciId() {
-    const char* text = std::getenv(kPciIdVariable);
-    if (text == nullptr || *text == '\0')
+    const char* text = TrustedEnvironmentValue(kPciIdVariable);
+    if (text == nullptr)
         return kNoProcessor;
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
 }

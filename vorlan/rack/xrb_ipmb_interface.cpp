@@ -3,13 +3,12 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-
+#include "util/environment.h"
 #include "vex/trace.h"
 
 std::string XrbIpmbLibraryPath() {
-    const char* override = std::getenv("XRBIPMB_LIBRARY");
-    return (override != nullptr && *override != '\0') ? override : kXrbIpmbDefaultPath;
+    const char* override = TrustedEnvironmentValue("XRBIPMB_LIBRARY");
+    return override != nullptr ? override : kXrbIpmbDefaultPath;
 }
 
 namespace {
