@@ -1,4 +1,5 @@
-// VorlanParseFruImage through the loaded library, from C and from C++.
+// VorlanParseFruImage through the loaded library (the plain C caller is
+// tests/component/c_interface_check.c).
 #include <gtest/gtest.h>
 
 #include "fru/fru_image_builder.h"
@@ -6,16 +7,7 @@
 #include "vex/vex.h"
 #include "vorlan/fru_tool.h"
 
-extern "C" const char* FruToolCCheck(const char* libraryPath);
-
 namespace {
-
-constexpr char kLibrary[] = VORLAN_BUILD_DIR "/lib/libvorlan.so";
-
-TEST(FruTool, PlainCCaller) {
-    const char* problem = FruToolCCheck(kLibrary);
-    EXPECT_EQ(problem, nullptr) << problem;
-}
 
 TEST(FruTool, CardImageText) {
     const ComponentApi& api = LoadedComponent();

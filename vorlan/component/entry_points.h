@@ -14,13 +14,26 @@ extern "C++" {
 VORLAN_EXPORT extern TestComponent* pTestComponent;
 VORLAN_EXPORT extern std::stack<char*> executeXMLCommandResultStack;
 VORLAN_EXPORT extern std::stack<char*> setCallbackResultStack;
-VORLAN_EXPORT extern std::string vex_version;
 
-VORLAN_EXPORT void CreateTestComponentFailureLogFile(std::string& componentName);
 // The factory each component library supplies (here: a RackTestComponent).
 VORLAN_EXPORT TestComponent* CreateTestComponent(const std::string& configuration);
 // The error document answered while no component is live.
 VORLAN_EXPORT std::string UninitializedTCException();
+}
+
+// Exported under their plain names, so that a host finds them with dlsym, though their types
+// are C++ ones: a host that uses them is built with the same C++ library.
+#if defined(__clang__)
+#pragma clang diagnostic push
+// GetLibName returns a std::string; that is intended, only the symbol name is C.
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+extern "C" {
+VORLAN_EXPORT extern std::string vex_version;
+VORLAN_EXPORT void CreateTestComponentFailureLogFile(std::string& componentName);
 // The short name of a library path ("libvorlan.so" gives "vorlan").
 VORLAN_EXPORT std::string GetLibName(const char* path);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
