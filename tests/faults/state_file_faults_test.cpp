@@ -72,9 +72,12 @@ TEST_F(StateFileFaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
         // Old or new, the file is always a whole state file: the same size and restorable.
         EXPECT_EQ(ReadText(path).size(), valid.size());
         ASSERT_TRUE(RestoresTheRack());
-        // A killed writer's temporary file is the only leftover.
+        // A killed writer's temporary file is the only leftover (a later save removes it;
+        // the name carries the writer's pid).
+        const std::string folder = path.substr(0, path.rfind('/'));
         glob_t leftovers{};
-        if (glob((path + ".tmp.*").c_str(), 0, nullptr, &leftovers) == 0) {
+        if (glob((folder + "/.vxst-" + std::to_string(writer) + "-*").c_str(), 0, nullptr,
+                 &leftovers) == 0) {
             ++midWrite;
             for (size_t i = 0; i < leftovers.gl_pathc; ++i)
                 std::remove(leftovers.gl_pathv[i]);

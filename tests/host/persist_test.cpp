@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,15 +109,6 @@ struct PNode : Counted<PNode> {
             static_cast<optstream&>(s) << static_cast<const Persistent*>(child);
         else
             child = static_cast<iptstream&>(s).ReadReference(ReferenceKind::Owned);
-    }
-};
-
-// Writing throws: for the unwinding case of optstream.
-struct PThrower : Counted<PThrower> {
-    const char* GetRealClassName() const override { return "PThrower"; }
-    void ReadAndWrite(ptstream& s, direction, unsigned int) override {
-        static_cast<optstream&>(s).WriteString("partial");
-        throw std::runtime_error("disk on fire");
     }
 };
 
@@ -315,30 +306,51 @@ TEST_F(Persist, RegisteringANameTwiceKeepsTheFirst) {
     EXPECT_EQ(PersistentClassRegistry::CreateObject("Unregistered"), nullptr);
 }
 
-TEST_F(Persist, WriterReplacesTheFileAtomically) {
-    WriteFile(path_, "old");
-    std::string temp = path_ + ".tmp." + std::to_string(getpid());
-    try {
-        optstream out(path_);
-        out.WriteString("new");
-        EXPECT_EQ(ReadFile(path_), "old");  // nothing is visible before the commit
-        PThrower thrower;
-        out << static_cast<const Persistent*>(&thrower);
-    } catch (const std::runtime_error&) {
+TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
+    const std::string link = path_ + ".link";
+    const std::string fifo = path_ + ".fifo";
+    const std::string absent = path_ + ".absent";
+    struct Case {
+        const char* what;
+        std::string path;
+        bool written;
+    } cases[] = {
+        {"regular file", path_, true},
+        {"symbolic link to it", link, true},
+        {"dangling symbolic link", absent + ".link", false},
+        {"FIFO", fifo, false},
+        {"device", "/dev/null", false},
+        {"folder", "/tmp", false},
+        {"missing folder", "/nonexistent-folder/state", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path_, "old");
+        ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+        ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+        ASSERT_EQ(symlink(absent.c_str(), (absent + ".link").c_str()), 0);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        {
+            optstream out(c.path);
+            EXPECT_EQ(out.good(), c.written) << out.error();
+            out.WriteString("new");
+            EXPECT_EQ(out.close(), c.written);
+        }
+        // Written in place: same file, same mode; nothing else is created or replaced.
+        EXPECT_EQ(ReadFile(path_), c.written ? kHeader + Str("new") : "old");
+        struct stat status;
+        ASSERT_EQ(stat(path_.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        ASSERT_EQ(lstat(link.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+        EXPECT_NE(access(absent.c_str(), F_OK), 0);
+        ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        ASSERT_EQ(stat("/dev/null", &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        for (const std::string& made : {link, absent + ".link", fifo})
+            unlink(made.c_str());
     }
-    EXPECT_EQ(ReadFile(path_), "old");
-    EXPECT_FALSE(std::ifstream(temp).good()) << "temporary left behind";
-
-    {
-        optstream out(path_);
-        out.WriteString("new");
-    }  // destroyed normally: commits
-    EXPECT_EQ(ReadFile(path_), kHeader + Str("new"));
-    EXPECT_FALSE(std::ifstream(temp).good());
-
-    optstream unwritable("/nonexistent-folder/state");
-    EXPECT_FALSE(unwritable.good());
-    EXPECT_FALSE(unwritable.close());
 }
 
 }  // namespace

@@ -96,14 +96,6 @@ XmlObject ParseConfiguration(const std::string& text) {
     return text.empty() ? XmlObject() : XmlObject(text);
 }
 
-bool CanOpenForReading(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
 // Caller holds componentMutex exclusively. Saves first when a path is given.
 void DestroyComponent(const std::string& statePath) {
     if (pTestComponent == nullptr)
@@ -122,7 +114,7 @@ void InitializeLocked(const std::string& configurationText) {
     const std::string statePath = configuration.GetAttributeValue("persistentFilename", "");
 
     TestComponent* component = nullptr;
-    if (!statePath.empty() && CanOpenForReading(statePath))
+    if (!statePath.empty())
         component = RestoreComponent(statePath);
     if (component == nullptr)
         component = CreateTestComponent(configurationText);

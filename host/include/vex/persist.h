@@ -111,16 +111,21 @@ class VEX_EXPORT iptstream : public ptstream {
 
 class VEX_EXPORT optstream : public ptstream {
   public:
-    // Writes to a temporary file beside `path`; close() renames it over `path`, so a crash
-    // while saving leaves the previous file whole. Destruction without close() during stack
-    // unwinding discards the temporary file; otherwise it closes.
+    // Creates or truncates `path`, which must be a regular file or a new one: a symbolic
+    // link is followed to a regular file, and a device, FIFO, folder or dangling link is
+    // neither opened for good nor changed (good() is false). Writing in place keeps the
+    // file's owner and mode; a caller that needs the old file kept whole until the new one
+    // is complete writes a temporary and renames it (the component does). The destructor
+    // closes.
     explicit optstream(const std::string& path);
     ~optstream() override;
     optstream(const optstream&) = delete;
     optstream& operator=(const optstream&) = delete;
 
     bool good() const { return file_ != nullptr && !failed_; }
-    // Commits the file; false when anything failed (the old file is then left as it was).
+    // Why the file could not be opened (empty when it was).
+    const std::string& error() const { return error_; }
+    // Flushes the file to disk and closes it; false when anything failed.
     bool close();
 
     void WriteBytes(const void* data, size_t count);
@@ -129,14 +134,11 @@ class VEX_EXPORT optstream : public ptstream {
     void WriteObject(const Persistent& object);
 
   private:
-    std::string path_;
-    std::string tempPath_;
+    std::string error_;
     FILE* file_ = nullptr;
     bool failed_ = false;
     std::map<const Persistent*, uint32_t> indexes_;  // indexed pointers, by address
     uint32_t nextIndex_ = 0;
-    int uncaughtAtStart_ = 0;
-    bool committed_ = false;
 };
 
 // Object operators (the component's primitive and container operators build on these).

@@ -1,10 +1,12 @@
-// Writing the state file: into a temporary file beside the target, renamed over it on close.
+// Writing the state file: in place, into a regular file only.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <exception>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "persist/format.h"
@@ -19,32 +21,49 @@ void EncodeU32(unsigned char* p, uint32_t value) {
     p[3] = static_cast<unsigned char>(value >> 24);
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// Makes the rename itself durable; failure only weakens durability, so it is not reported.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+// Opens the file a save may write: a regular file (a symbolic link followed to it) or a new
+// one, never a device, FIFO or folder. Nothing is truncated before the file is known to be
+// regular; -1 with why otherwise.
+int OpenRegularForWriting(const std::string& path, std::string& why) {
+    std::string target = path;
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            why = "dangling symbolic link " + path;
+            return -1;
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of blocking.
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = target + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode)) {
+        why = target + " is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) {
+        why = target + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
-optstream::optstream(const std::string& path)
-    : path_(path),
-      tempPath_(path + ".tmp." + std::to_string(static_cast<long>(::getpid()))),
-      uncaughtAtStart_(std::uncaught_exceptions()) {
-    file_ = std::fopen(tempPath_.c_str(), "wb");
+optstream::optstream(const std::string& path) {
+    const int fd = OpenRegularForWriting(path, error_);
+    if (fd >= 0)
+        file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         failed_ = true;
         return;
     }
@@ -55,21 +74,12 @@ optstream::optstream(const std::string& path)
 }
 
 optstream::~optstream() {
-    if (file_ == nullptr)
-        return;
-    if (std::uncaught_exceptions() > uncaughtAtStart_) {
-        // Unwinding out of a save: whatever was written is incomplete; keep the old file.
-        std::fclose(file_);
-        file_ = nullptr;
-        std::remove(tempPath_.c_str());
-        return;
-    }
     close();
 }
 
 bool optstream::close() {
     if (file_ == nullptr)
-        return committed_;
+        return !failed_;
     bool ok = !failed_;
     if (std::fflush(file_) != 0)
         ok = false;
@@ -78,16 +88,8 @@ bool optstream::close() {
     if (std::fclose(file_) != 0)
         ok = false;
     file_ = nullptr;
-    if (ok && std::rename(tempPath_.c_str(), path_.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        std::remove(tempPath_.c_str());
-        failed_ = true;
-        return false;
-    }
-    SyncFolder(FolderOf(path_));
-    committed_ = true;
-    return true;
+    failed_ = !ok;
+    return ok;
 }
 
 void optstream::WriteBytes(const void* data, size_t count) {

@@ -1,0 +1,302 @@
+// Saving the state file on Uninitialize, and restoring it, against what the path names:
+// each case checks the file system afterwards.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "component_fixture.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat Lstat(const std::string& path) {
+    struct stat status = {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A fresh folder for one case, removed with everything in it.
+struct Folder {
+    Folder() {
+        std::string pattern = ::testing::TempDir() + "/state_save_XXXXXX";
+        path = mkdtemp(&pattern[0]) != nullptr ? pattern : "";
+    }
+    ~Folder() {
+        chmod(path.c_str(), 0700);
+        for (const std::string& name : Names())
+            unlink((path + "/" + name).c_str());
+        for (const std::string& name : Names()) {
+            chmod((path + "/" + name).c_str(), 0700);
+            rmdir((path + "/" + name).c_str());
+        }
+        rmdir(path.c_str());
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        if (DIR* listing = opendir(path.c_str())) {
+            while (const dirent* entry = readdir(listing))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.push_back(entry->d_name);
+            closedir(listing);
+        }
+        return names;
+    }
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const std::string& name : Names())
+            if (name.rfind(".vxst-", 0) == 0)
+                found.push_back(name);
+        return found;
+    }
+    std::string path;
+};
+
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+class StateSave : public ComponentApiTest {
+  public:
+    using ComponentApiTest::api;
+    using ComponentApiTest::Config;
+    using ComponentApiTest::InitializeWithDevice;
+
+    // A component with a device saved to `path`; what it wrote to standard error.
+    std::string SaveTo(const std::string& path) {
+        InitializeWithDevice();
+        ::testing::internal::CaptureStderr();
+        api.Uninitialize(Config(path).c_str());
+        return ::testing::internal::GetCapturedStderr();
+    }
+    bool RestoresTheDevice(const std::string& path) {
+        ::testing::internal::CaptureStderr();
+        api.Initialize(Config(path).c_str());
+        ::testing::internal::GetCapturedStderr();
+        api.RegisterCallback(&EventRecorder::Callback);
+        XmlObject answer(api.Execute("<runTest device=\"dev0\" test=\"pass\" retries=\"0\"/>"));
+        api.Uninitialize(nullptr);
+        return answer.GetAttributeValue("currentState") == "passed";
+    }
+};
+
+TEST_F(StateSave, WhatThePathNames) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const Folder&)> make;  // gives the path to save to
+        bool saved;
+        std::function<void(StateSave&, const Folder&, const std::string&)> check;
+    };
+    const Case cases[] = {
+        {"a regular file keeps its mode",
+         [](const Folder& f) {
+             WriteFile(f / "state", "old");
+             chmod((f / "state").c_str(), 0640);
+             return f / "state";
+         },
+         true,
+         [](StateSave& t, const Folder&, const std::string& path) {
+             EXPECT_TRUE(t.RestoresTheDevice(path));
+             EXPECT_EQ(Lstat(path).st_mode & 07777, 0640u);
+         }},
+        {"a new path gets 0666 less the umask", [](const Folder& f) { return f / "state"; }, true,
+         [](StateSave& t, const Folder&, const std::string& path) {
+             EXPECT_TRUE(t.RestoresTheDevice(path));
+             EXPECT_EQ(Lstat(path).st_mode & 07777, 0666u & ~CurrentUmask());
+         }},
+        {"a symbolic link stays one, its target is saved",
+         [](const Folder& f) {
+             WriteFile(f / "target", "old");
+             symlink((f / "target").c_str(), (f / "link").c_str());
+             return f / "link";
+         },
+         true,
+         [](StateSave& t, const Folder& f, const std::string& path) {
+             EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
+             EXPECT_TRUE(t.RestoresTheDevice(f / "target"));
+         }},
+        {"a dangling symbolic link",
+         [](const Folder& f) {
+             symlink((f / "absent").c_str(), (f / "link").c_str());
+             return f / "link";
+         },
+         false,
+         [](StateSave&, const Folder& f, const std::string& path) {
+             EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
+             EXPECT_NE(access((f / "absent").c_str(), F_OK), 0);
+         }},
+        {"a symbolic link to /dev/null",
+         [](const Folder& f) {
+             symlink("/dev/null", (f / "link").c_str());
+             return f / "link";
+         },
+         false,
+         [](StateSave&, const Folder&, const std::string& path) {
+             EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
+             EXPECT_TRUE(S_ISCHR(Lstat("/dev/null").st_mode));
+         }},
+        {"a FIFO, which Initialize does not wait on either",
+         [](const Folder& f) {
+             mkfifo((f / "fifo").c_str(), 0600);
+             return f / "fifo";
+         },
+         false,
+         [](StateSave& t, const Folder&, const std::string& path) {
+             EXPECT_TRUE(S_ISFIFO(Lstat(path).st_mode));
+             EXPECT_FALSE(t.RestoresTheDevice(path));
+         }},
+        {"a folder",
+         [](const Folder& f) {
+             mkdir((f / "dir").c_str(), 0700);
+             return f / "dir";
+         },
+         false,
+         [](StateSave&, const Folder&, const std::string& path) {
+             EXPECT_TRUE(S_ISDIR(Lstat(path).st_mode));
+         }},
+        {"the longest legal name", [](const Folder& f) { return f / std::string(NAME_MAX, 's'); },
+         true,
+         [](StateSave& t, const Folder&, const std::string& path) {
+             EXPECT_TRUE(t.RestoresTheDevice(path));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string path = c.make(folder);
+        struct stat before = {};
+        const ino_t inode = lstat(path.c_str(), &before) == 0 ? before.st_ino : 0;
+        const std::string stderrText = SaveTo(path);
+        if (c.saved) {
+            EXPECT_EQ(stderrText, "");
+        } else {
+            // One line naming the path.
+            EXPECT_EQ(stderrText.rfind("vorlan: state file " + path + " not saved (", 0), 0u)
+                << stderrText;
+            EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+            if (inode != 0) {
+                EXPECT_EQ(Lstat(path).st_ino, inode) << "replaced";
+            }
+        }
+        c.check(*this, folder, path);
+        EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
+    }
+}
+
+// Saves a component with a device to `path` in a child process that first calls
+// `restrict`; what the child wrote to standard error.
+std::string SaveInChild(StateSave& test, const std::string& path,
+                        const std::function<void()>& restrict) {
+    test.InitializeWithDevice();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        restrict();
+        test.api.Uninitialize(StateSave::Config(path).c_str());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return text;
+}
+
+// Without its capabilities even root obeys the folder's permission bits.
+void DropCapabilities() {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    syscall(SYS_capget, &header, data);
+    data[0].effective = data[1].effective = 0;
+    syscall(SYS_capset, &header, data);
+}
+
+TEST_F(StateSave, AFolderThatCannotHoldATemporaryGetsTheFileWrittenInPlace) {
+    Folder folder;
+    mkdir((folder / "ro").c_str(), 0700);
+    const std::string path = folder / "ro/state";
+    WriteFile(path, "old");
+    chmod((folder / "ro").c_str(), 0500);
+    const ino_t inode = Lstat(path).st_ino;
+    EXPECT_EQ(SaveInChild(*this, path, DropCapabilities), "");
+    EXPECT_EQ(Lstat(path).st_ino, inode);
+    EXPECT_TRUE(RestoresTheDevice(path));
+    EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
+}
+
+// A save that cannot be completed (here the file-size limit of a full disk) is reported
+// and leaves the old file as it was.
+TEST_F(StateSave, AFailedWriteKeepsTheOldFile) {
+    Folder folder;
+    ASSERT_EQ(SaveTo(folder / "probe"), "");
+    const rlim_t half = static_cast<rlim_t>(Lstat(folder / "probe").st_size / 2);
+    const std::string path = folder / "state";
+    WriteFile(path, "old");
+    const std::string stderrText = SaveInChild(*this, path, [half] {
+        const rlimit limit{half, half};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    });
+    EXPECT_EQ(stderrText.rfind("vorlan: state file " + path + " not saved (", 0), 0u) << stderrText;
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
+}
+
+// Two processes may save into one folder: only a temporary whose writer is gone goes.
+TEST_F(StateSave, RemovesOnlyTemporariesOfWritersThatAreGone) {
+    Folder folder;
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".vxst-" + std::to_string(gone) + "-abc123";
+    const std::string live = ".vxst-" + std::to_string(getppid()) + "-abc123";
+    const std::vector<std::string> kept = {live, ".vxst-" + std::to_string(gone) + "-abc1234",
+                                           "state.tmp." + std::to_string(gone)};
+    WriteFile(folder / dead, "x");
+    for (const std::string& name : kept)
+        WriteFile(folder / name, "x");
+
+    ASSERT_EQ(SaveTo(folder / "state"), "");
+    EXPECT_NE(access((folder / dead).c_str(), F_OK), 0);
+    for (const std::string& name : kept)
+        EXPECT_EQ(access((folder / name).c_str(), F_OK), 0) << name;
+}
+
+}  // namespace
