@@ -41,7 +41,7 @@ pid_t WriterOf(const char* name) {
     const char* digits = name + prefix;
     char* end = nullptr;
     errno = 0;
-    const long pid = std::strtol(digits, &end, 10);
+    const long long pid = std::strtoll(digits, &end, 10);
     if (end == digits || *digits < '1' || *digits > '9' || errno != 0 || pid <= 0 ||
         pid > INT_MAX || *end != '-' || std::strlen(end + 1) != kRandomPart)
         return 0;
