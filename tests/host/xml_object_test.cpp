@@ -144,23 +144,18 @@ TEST(XmlObject, AttributesAndProperties) {
     element.AddAttribute("n", "2");  // replaces
     element.SetAttribute("hex", 255, 16);
     element.SetAttribute("neg", -42, 10);
+    element.SetAttribute("min", -9223372036854775807LL - 1, 10);
     element.SetAttribute("null", static_cast<const char*>(nullptr));
     element.AddProperty("temp", "Temperature", "40 C");
-    XmlObject::AttributeList attributes;
-    attributes.emplace_back("a", "1");
-    attributes.emplace_back("b", "x<y");
-    element.AppendChild("line", std::move(attributes)).SetAttribute("a", "3");
     EXPECT_EQ(element.GetAttributeValue("n"), "2");
     EXPECT_EQ(element.GetAttributeValue("missing", "dflt"), "dflt");
     EXPECT_EQ(element.GetAttributeValue("missing"), "");
     EXPECT_TRUE(element.HasAttribute("null"));
     element.RemoveAttribute("null");
     EXPECT_EQ(element.GetXmlString(),
-              "<d n=\"2\" hex=\"ff\" neg=\"-42\">"
-              "<property name=\"temp\" caption=\"Temperature\" value=\"40 C\"/>"
-              "<line a=\"3\" b=\"x&lt;y\"/></d>");
+              "<d n=\"2\" hex=\"ff\" neg=\"-42\" min=\"-9223372036854775808\">"
+              "<property name=\"temp\" caption=\"Temperature\" value=\"40 C\"/></d>");
     EXPECT_FALSE(element.IsEmpty());
-    EXPECT_EQ(XmlObject::FormatInteger(-9223372036854775807LL - 1, 10), "-9223372036854775808");
 }
 
 TEST(XmlObject, Searches) {

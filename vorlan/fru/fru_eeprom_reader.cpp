@@ -86,8 +86,8 @@ bool ReadEeprom(KestolController& controller, const EepromRecord& record,
     }
     parser.name = eepromName;
     XmlObject result = parser.ParseFruRev01(image, length);
-    for (XmlObject& child : result.GetObjects())
-        element.AddObject(std::move(child));
+    for (auto child = result.BeginObjects(); child != result.EndObjects(); ++child)
+        element.AddObject(*child);
     return true;
 }
 

@@ -237,7 +237,7 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
         dbgprintf("Failed to get a valid EEPROM header!\n");
         result.AddObject(FailureStructure(name, rackxml::fruHeaderError, "FRU Header is invalid"));
         if (withDump)
-            result.AddObject(GetXmlFruRaw(image, length));
+            AddXmlFruRaw(result, image, length);
         return result;
     }
     for (uint8_t kind = kFruInternalUseArea; kind <= kFruProductArea; ++kind) {
@@ -255,10 +255,9 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
             areaLengths[4] = recordLength;
         }
     }
-    result.GetObjects().reserve(3);
     result.AddObject(CreateDeviceFruRev01());
     result.AddObject(FormatFruRev01());
     if (withDump)
-        result.AddObject(GetXmlFruRaw(image, length));
+        AddXmlFruRaw(result, image, length);
     return result;
 }

@@ -148,6 +148,8 @@ class VORLAN_EXPORT KqFruParser {
     XmlObject CreateDeviceFruRev01() const;
     XmlObject FormatFruRev01() const;
     XmlObject GetXmlFruRaw(const uint8_t* image, uint32_t length) const;
+    // Appends GetXmlFruRaw's element to `parent`, built in place rather than copied in.
+    void AddXmlFruRaw(XmlObject& parent, const uint8_t* image, uint32_t length) const;
     static void BinToXml(XmlObject& element, const uint8_t* image, int length);
     static void BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_t offset, int count);
     static char ToChar(char c);

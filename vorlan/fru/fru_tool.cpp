@@ -29,13 +29,7 @@ extern "C" char* VorlanParseFruImage(const unsigned char* image, unsigned int le
         XmlObject element = parser.ParseFruRev01(image, length, withDump != 0);
         element.SetTag(kImageTag);
         element.SetAttribute(xmldef::name, parser.name);
-        std::string text;
-        // The dump takes about 13 characters per image byte (of at most kFruImageMax), the
-        // rest some 1200.
-        const size_t dumped = length < kFruImageMax ? length : kFruImageMax;
-        text.reserve(withDump != 0 ? 2048 + dumped * 14 : 2048);
-        element.AppendXmlString(text);
-        return CopyToHeap(text);
+        return CopyToHeap(element.GetXmlString());
     } catch (const VexWarning&) {
         return nullptr;
     } catch (const std::exception&) {

@@ -28,76 +28,12 @@
 
 #include "vex/export.h"
 
-namespace xml_detail {
-// Blocks of the attribute allocator below: taken from and returned to this thread's cache
-// when `bytes` is the size of a small attribute list, plain operator new/delete otherwise.
-VEX_EXPORT void* AllocateAttributeBlock(size_t bytes);
-VEX_EXPORT void FreeAttributeBlock(void* block, size_t bytes) noexcept;
-// Destroys an attribute, keeping its value's buffer in this thread's pool of spare strings
-// when it is of a size worth reusing (see XmlObject::SpareString): from kSpareCapacityMin
-// bytes, below which allocating is cheap, to 256.
-constexpr size_t kSpareCapacityMin = 64;
-VEX_EXPORT void DestroyAttribute(std::pair<std::string, std::string>* attribute) noexcept;
-}  // namespace xml_detail
-
-// Storage of small attribute lists. Most elements carry a handful of attributes, and a tree is
-// typically built and destroyed whole, many at a time: freeing dozens of same-size blocks
-// overflows the allocator's per-thread cache, so that freeing them and allocating them again
-// for the next tree take its slow paths. Lists of up to kSmallCount attributes therefore get
-// one fixed-size block, kept for reuse in a cache of this thread (bounded; emptied at thread
-// exit). Larger lists use operator new as usual. Likewise the buffers of destroyed attribute
-// values are kept for builders that ask for XmlObject::SpareString. Stateless: any instance
-// frees any block.
-template <typename T>
-class XmlAttributeAllocator {
-  public:
-    using value_type = T;
-    using is_always_equal = std::true_type;
-    static constexpr size_t kSmallCount = 4;
-
-    XmlAttributeAllocator() noexcept = default;
-    template <typename U>
-    XmlAttributeAllocator(const XmlAttributeAllocator<U>&) noexcept {}
-
-    T* allocate(size_t count) {
-        if (count <= kSmallCount)
-            return static_cast<T*>(xml_detail::AllocateAttributeBlock(kSmallCount * sizeof(T)));
-        return std::allocator<T>().allocate(count);
-    }
-    void deallocate(T* block, size_t count) noexcept {
-        if (count <= kSmallCount)
-            xml_detail::FreeAttributeBlock(block, kSmallCount * sizeof(T));
-        else
-            std::allocator<T>().deallocate(block, count);
-    }
-
-    template <typename U>
-    void destroy(U* element) noexcept {
-        if constexpr (std::is_same_v<U, std::pair<std::string, std::string>>) {
-            if (element->second.capacity() >= xml_detail::kSpareCapacityMin) {
-                xml_detail::DestroyAttribute(element);
-                return;
-            }
-        }
-        element->~U();
-    }
-
-    template <typename U>
-    bool operator==(const XmlAttributeAllocator<U>&) const noexcept {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const XmlAttributeAllocator<U>&) const noexcept {
-        return false;
-    }
-};
-
 class VEX_EXPORT XmlObject {
   public:
     static constexpr int kMaxDepth = 512;
 
     using Attribute = std::pair<std::string, std::string>;
-    using AttributeList = std::vector<Attribute, XmlAttributeAllocator<Attribute>>;
+    using AttributeList = std::vector<Attribute>;
     using ObjectList = std::vector<XmlObject>;
     using ObjectIterator = ObjectList::iterator;
     using ConstObjectIterator = ObjectList::const_iterator;
@@ -107,8 +43,10 @@ class VEX_EXPORT XmlObject {
     explicit XmlObject(const std::string& xmlText);
     explicit XmlObject(const char* xmlText);
     XmlObject(const XmlObject&);
-    XmlObject(XmlObject&&) noexcept;
     XmlObject& operator=(const XmlObject&);
+    // Moving is assumed of any host's element, as of any C++ value type; the host's contract
+    // names copying and assignment only.
+    XmlObject(XmlObject&&) noexcept;
     XmlObject& operator=(XmlObject&&) noexcept;
     ~XmlObject();
 
@@ -116,35 +54,41 @@ class VEX_EXPORT XmlObject {
     void Parse(const std::string& xmlText);
 
     void SetTag(const std::string& tag) { tag_ = tag; }
-    void SetTag(std::string&& tag) { tag_ = std::move(tag); }
     const std::string& GetTag() const { return tag_; }
     void SetContent(const std::string& content) { content_ = content; }
-    void SetContent(std::string&& content) { content_ = std::move(content); }
     const std::string& GetContent() const { return content_; }
 
     void SetAttribute(const std::string& name, const std::string& value);
-    // Takes the value over instead of copying it.
-    void SetAttribute(const std::string& name, std::string&& value);
     void SetAttribute(const std::string& name, const char* value) {
         SetAttribute(name, std::string(value ? value : ""));
     }
     // Writes an integer in the given base (10 or 16; 16 gives lower-case digits, no prefix;
-    // a negative value gets a leading "-" in any base).
+    // a negative value gets a leading "-" in any base). Built here on SetAttribute(name, text),
+    // so that a component calling it needs nothing else of this library.
     template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
     void SetAttribute(const std::string& name, T value, int base) {
-        SetAttribute(name, FormatInteger(static_cast<long long>(value), base));
+        const unsigned radix = base == 16 ? 16 : 10;
+        // The magnitude as unsigned, so the most negative value does not overflow.
+        bool negative = false;
+        if constexpr (std::is_signed_v<T>)
+            negative = value < 0;
+        unsigned long long magnitude = static_cast<unsigned long long>(value);
+        if (negative)
+            magnitude = 0ULL - magnitude;
+        char digits[24];
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = "0123456789abcdef"[magnitude % radix];
+            magnitude /= radix;
+        } while (magnitude != 0);
+        if (negative)
+            *--p = '-';
+        SetAttribute(name, std::string(p, end));
     }
     void AddAttribute(const std::string& name, const std::string& value) {
         SetAttribute(name, value);
     }
-    // Appends an attribute without looking for one of that name: for builders that know the
-    // name is not there yet (a repeated name would break the uniqueness rule above).
-    void AppendAttribute(const std::string& name, const std::string& value);
-    void AppendAttribute(const std::string& name, std::string&& value);
-    // Room for that many attributes or children in all, so that builders that know the
-    // final count do not regrow the lists.
-    void ReserveAttributes(size_t count) { attributes_.reserve(count); }
-    void ReserveObjects(size_t count) { children_.reserve(count); }
     std::string GetAttributeValue(const std::string& name,
                                   const std::string& defaultValue = std::string()) const;
     bool HasAttribute(const std::string& name) const;
@@ -153,17 +97,9 @@ class VEX_EXPORT XmlObject {
 
     // Appends a copy of child.
     void AddObject(const XmlObject& child);
-    void AddObject(XmlObject&& child);
-    // Appends the child <tag> with the given attributes, both taken over, and returns it: one
-    // step for builders of many like elements (a hex dump's lines), which make the list in
-    // place. The names must be distinct, and neither argument may live in this element's
-    // children (the child list may regrow before they are moved).
-    XmlObject& AppendChild(std::string&& tag, AttributeList&& attributes);
     // Appends <property name= caption= value=/>.
     void AddProperty(const std::string& name, const std::string& caption, const std::string& value,
                      int flags = 0);
-    // Same, taking the three texts over instead of copying them.
-    void AddProperty(std::string&& name, std::string&& caption, std::string&& value, int flags = 0);
 
     // First element with that tag in the tree (this element first, then its descendants in
     // document order), or null. A non-empty attribute name also requires that attribute.
@@ -197,16 +133,9 @@ class VEX_EXPORT XmlObject {
                       int maxSize = -1);
 
     std::string GetXmlString() const;
-    void AppendXmlString(std::string& out) const;
-
-    static std::string FormatInteger(long long value, int base);
-    // An empty string with room for `length` characters, in the buffer of a recently destroyed
-    // attribute value of this thread when that one is large enough: builders that make many
-    // long values (a hex dump) fill it instead of allocating each value anew.
-    static std::string SpareString(size_t length);
 
   private:
-    friend class XmlObjectAccess;  // the parser fills the members directly
+    friend class XmlObjectAccess;  // the parser and the serialiser use the members directly
 
     std::string tag_;
     AttributeList attributes_;

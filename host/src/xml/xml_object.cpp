@@ -1,7 +1,6 @@
 // XmlObject: construction, attributes, children and searches.
 #include "vex/xml_object.h"
 
-#include <cassert>
 #include <fstream>
 #include <iterator>
 
@@ -37,27 +36,11 @@ void XmlObject::SetAttribute(const std::string& name, const std::string& value) 
             return;
         }
     }
+    // Most elements get a few attributes: room for them at once rather than regrowing the
+    // list from one.
+    if (attributes_.capacity() == 0)
+        attributes_.reserve(4);
     attributes_.emplace_back(name, value);
-}
-
-void XmlObject::SetAttribute(const std::string& name, std::string&& value) {
-    for (auto& attribute : attributes_) {
-        if (attribute.first == name) {
-            attribute.second = std::move(value);
-            return;
-        }
-    }
-    attributes_.emplace_back(name, std::move(value));
-}
-
-void XmlObject::AppendAttribute(const std::string& name, const std::string& value) {
-    assert(!HasAttribute(name) && "AppendAttribute with a name already present");
-    attributes_.emplace_back(name, value);
-}
-
-void XmlObject::AppendAttribute(const std::string& name, std::string&& value) {
-    assert(!HasAttribute(name) && "AppendAttribute with a name already present");
-    attributes_.emplace_back(name, std::move(value));
 }
 
 std::string XmlObject::GetAttributeValue(const std::string& name,
@@ -87,21 +70,6 @@ void XmlObject::RemoveAttribute(const std::string& name) {
 void XmlObject::AddObject(const XmlObject& child) {
     children_.push_back(child);
 }
-void XmlObject::AddObject(XmlObject&& child) {
-    children_.push_back(std::move(child));
-}
-
-XmlObject& XmlObject::AppendChild(std::string&& tag, AttributeList&& attributes) {
-#ifndef NDEBUG
-    for (auto it = attributes.begin(); it != attributes.end(); ++it)
-        for (auto other = attributes.begin(); other != it; ++other)
-            assert(other->first != it->first && "AppendChild with a repeated attribute name");
-#endif
-    XmlObject& child = children_.emplace_back();
-    child.tag_ = std::move(tag);
-    child.attributes_ = std::move(attributes);
-    return child;
-}
 
 namespace {
 
@@ -121,21 +89,16 @@ const PropertyNames& Names() {
 }  // namespace
 
 void XmlObject::AddProperty(const std::string& name, const std::string& caption,
-                            const std::string& value, int flags) {
-    AddProperty(std::string(name), std::string(caption), std::string(value), flags);
-}
-
-void XmlObject::AddProperty(std::string&& name, std::string&& caption, std::string&& value,
-                            int /*flags*/) {
+                            const std::string& value, int /*flags*/) {
     const PropertyNames& names = Names();
-    // Built aside, so that texts taken from this element's own children are moved before the
+    // Built aside, so that texts taken from this element's own children are copied before the
     // child list can regrow.
     XmlObject property;
     property.tag_ = names.tag;
     property.attributes_.reserve(3);
-    property.attributes_.emplace_back(names.name, std::move(name));
-    property.attributes_.emplace_back(names.caption, std::move(caption));
-    property.attributes_.emplace_back(names.value, std::move(value));
+    property.attributes_.emplace_back(names.name, name);
+    property.attributes_.emplace_back(names.caption, caption);
+    property.attributes_.emplace_back(names.value, value);
     children_.push_back(std::move(property));
 }
 
@@ -233,23 +196,4 @@ bool XmlObject::LoadFromFile(const std::string& path, bool /*validate*/, bool /*
         return false;
     }
     return true;
-}
-
-std::string XmlObject::FormatInteger(long long value, int base) {
-    if (base < 2 || base > 36)
-        base = 10;
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    // The magnitude as unsigned, so the most negative value does not overflow.
-    unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
-    char buffer[72];
-    char* end = buffer + sizeof(buffer);
-    char* p = end;
-    do {
-        *--p = kDigits[magnitude % base];
-        magnitude /= base;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = '-';
-    return std::string(p, end);
 }

@@ -2,10 +2,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "vex/xml_object.h"
 
 namespace {
@@ -58,26 +54,11 @@ const char* Replacement(unsigned char c) {
     }
 }
 
-// Plain text is skipped a block at a time: a block "may need escaping" when one of its bytes
-// is a control character or one of & < > " (every byte either table does not copy); such a
-// block is then looked at byte by byte.
-#if defined(__SSE2__)
-constexpr size_t kBlock = 16;
-
-bool MayNeedEscaping(const char* block) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i control =
-        _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
-                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
-                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')),
-                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-    return _mm_movemask_epi8(_mm_or_si128(control, special)) != 0;
-}
-#else
+// Plain text is skipped a 64-bit word at a time: a word "may need escaping" when one of its
+// bytes is a control character or one of & < > " (every byte either table does not copy);
+// such a word is then looked at byte by byte.
 constexpr size_t kBlock = 8;
 
-// The same on a 64-bit word: a byte below 0x20, or a byte equal to one of the four.
 bool MayNeedEscaping(const char* block) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighBits = 0x8080808080808080ULL;
@@ -88,7 +69,6 @@ bool MayNeedEscaping(const char* block) {
     return (below0x20 | hasZeroByte(word ^ (kOnes * '&')) | hasZeroByte(word ^ (kOnes * '<')) |
             hasZeroByte(word ^ (kOnes * '>')) | hasZeroByte(word ^ (kOnes * '"'))) != 0;
 }
-#endif
 
 void AppendEscaped(std::string& out, const std::string& text, const Action* actions) {
     const char* data = text.data();
@@ -114,42 +94,41 @@ void AppendEscaped(std::string& out, const std::string& text, const Action* acti
     out.append(data + runStart, size - runStart);
 }
 
-}  // namespace
-
-void XmlObject::AppendXmlString(std::string& out) const {
-    const EscapeTable& table = Table();
-    if (tag_.empty()) {
+void AppendElement(std::string& out, const XmlObject& element, const EscapeTable& table) {
+    if (element.GetTag().empty()) {
         // A tagless container stands for its children only.
-        for (const XmlObject& child : children_)
-            child.AppendXmlString(out);
+        for (const XmlObject& child : element.GetObjects())
+            AppendElement(out, child, table);
         return;
     }
     out += '<';
-    out += tag_;
-    for (const Attribute& attribute : attributes_) {
+    out += element.GetTag();
+    for (const XmlObject::Attribute& attribute : element.GetAttributes()) {
         out += ' ';
         out += attribute.first;
         out += "=\"";
         AppendEscaped(out, attribute.second, table.attribute);
         out += '"';
     }
-    if (content_.empty() && children_.empty()) {
+    if (element.GetContent().empty() && element.GetObjectCount() == 0) {
         out += "/>";
         return;
     }
     out += '>';
-    AppendEscaped(out, content_, table.content);
-    for (const XmlObject& child : children_)
-        child.AppendXmlString(out);
+    AppendEscaped(out, element.GetContent(), table.content);
+    for (const XmlObject& child : element.GetObjects())
+        AppendElement(out, child, table);
     out += "</";
-    out += tag_;
+    out += element.GetTag();
     out += '>';
 }
+
+}  // namespace
 
 std::string XmlObject::GetXmlString() const {
     std::string out;
     // A guess that avoids most regrowth: serialised text is rarely smaller than this.
     out.reserve(64 + content_.size() + 64 * children_.size());
-    AppendXmlString(out);
+    AppendElement(out, *this, Table());
     return out;
 }
