@@ -237,7 +237,7 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
         dbgprintf("Failed to get a valid EEPROM header!\n");
         result.AddObject(FailureStructure(name, rackxml::fruHeaderError, "FRU Header is invalid"));
         if (withDump)
-            AddXmlFruRaw(result, image, length);
+            result.AddObject(GetXmlFruRaw(image, length));
         return result;
     }
     for (uint8_t kind = kFruInternalUseArea; kind <= kFruProductArea; ++kind) {
@@ -255,9 +255,6 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
             areaLengths[4] = recordLength;
         }
     }
-    result.AddObject(CreateDeviceFruRev01());
-    result.AddObject(FormatFruRev01());
-    if (withDump)
-        AddXmlFruRaw(result, image, length);
+    AddFruRev01Elements(result, image, length, withDump);
     return result;
 }

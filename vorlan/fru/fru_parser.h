@@ -148,8 +148,10 @@ class VORLAN_EXPORT KqFruParser {
     XmlObject CreateDeviceFruRev01() const;
     XmlObject FormatFruRev01() const;
     XmlObject GetXmlFruRaw(const uint8_t* image, uint32_t length) const;
-    // Appends GetXmlFruRaw's element to `parent`, built in place rather than copied in.
-    void AddXmlFruRaw(XmlObject& parent, const uint8_t* image, uint32_t length) const;
+    // Appends the three elements above (the dump when asked) to `result`, each built in place
+    // rather than copied in.
+    void AddFruRev01Elements(XmlObject& result, const uint8_t* image, uint32_t length,
+                             bool withDump) const;
     static void BinToXml(XmlObject& element, const uint8_t* image, int length);
     static void BinLineToXml(XmlObject& element, const uint8_t* bytes, uint16_t offset, int count);
     static char ToChar(char c);
@@ -172,6 +174,9 @@ class VORLAN_EXPORT KqFruParser {
 
   private:
     void Reset();
+    void FillDevice(XmlObject& device) const;
+    void FillStructure(XmlObject& structure) const;
+    void FillXmlFruRaw(XmlObject& raw, const uint8_t* image, uint32_t length) const;
     uint32_t imageLength_ = 0;                         // bound of the image being parsed
     uint8_t recordHeader_[kFruRecordHeaderSize] = {};  // header of the record being decoded
     bool endOfRecordList_ = false;

@@ -53,28 +53,58 @@ void AddIfNotEmpty(XmlObject& element, const char* name, const std::string& capt
         AddTextProperty(element, name, caption, text);
 }
 
+// The host's AddObject appends a copy; a child with many descendants (the dump and its
+// lines) is therefore appended empty and built where it stays.
+XmlObject& AddEmptyChild(XmlObject& parent) {
+    parent.AddObject(XmlObject());
+    return *std::prev(parent.EndObjects());
+}
+
 }  // namespace
 
 XmlObject KqFruParser::CreateDeviceFruRev01() const {
     XmlObject device;
+    FillDevice(device);
+    return device;
+}
+
+XmlObject KqFruParser::FormatFruRev01() const {
+    XmlObject structure;
+    FillStructure(structure);
+    return structure;
+}
+
+XmlObject KqFruParser::GetXmlFruRaw(const uint8_t* image, uint32_t length) const {
+    XmlObject raw;
+    FillXmlFruRaw(raw, image, length);
+    return raw;
+}
+
+void KqFruParser::AddFruRev01Elements(XmlObject& result, const uint8_t* image, uint32_t length,
+                                      bool withDump) const {
+    FillDevice(AddEmptyChild(result));
+    FillStructure(AddEmptyChild(result));
+    if (withDump)
+        FillXmlFruRaw(AddEmptyChild(result), image, length);
+}
+
+void KqFruParser::FillDevice(XmlObject& device) const {
     device.SetTag(xmldef::device);
     device.SetAttribute(xmldef::name, name);
     device.SetAttribute(xmldef::caption, kDeviceCaption);
     device.SetAttribute(xmldef::class_x, "bladesOption");
     const std::string product = TrimmedText(board.productName);
     device.SetAttribute(xmldef::value, product.empty() ? kDeviceCaption : product);
-    return device;
 }
 
-XmlObject KqFruParser::FormatFruRev01() const {
+void KqFruParser::FillStructure(XmlObject& structure) const {
     const Captions& caption = Caption();
-    XmlObject structure;
     structure.SetTag(xmldef::structure);
     structure.SetAttribute(xmldef::name, name);
     structure.SetAttribute(xmldef::caption, Translate(caption.structure));
     structure.SetAttribute(xmldef::techDetail, "1");
     if (header == nullptr)
-        return structure;
+        return;
     if (header[kFruInternalUseArea] != 0)
         AddTextProperty(structure, rackxml::chassisPartNumber, caption.chassisNumber,
                         chassis.chassisPartNumber);
@@ -103,38 +133,16 @@ XmlObject KqFruParser::FormatFruRev01() const {
                 AddTextProperty(structure, rackxml::mezzPortID, caption.portId, port.portId);
         }
     }
-    return structure;
 }
 
-namespace {
-
-// The host's AddObject appends a copy; a large child (the dump and its lines) is therefore
-// appended empty and built where it stays.
-XmlObject& AddEmptyChild(XmlObject& parent) {
-    parent.AddObject(XmlObject());
-    return *std::prev(parent.EndObjects());
-}
-
-void FillXmlFruRaw(XmlObject& raw, const std::string& name, const uint8_t* image, uint32_t length) {
+void KqFruParser::FillXmlFruRaw(XmlObject& raw, const uint8_t* image, uint32_t length) const {
     raw.SetTag(xmldef::structure);
     raw.SetAttribute(xmldef::name, "RawFruData_" + name);
     raw.SetAttribute(xmldef::caption, "Fru Data from EEPROM");
     raw.SetAttribute(xmldef::techDetail, "1");
     const uint32_t bounded = length > kFruImageMax ? kFruImageMax : length;
     if (image != nullptr)
-        KqFruParser::BinToXml(raw, image, static_cast<int>(bounded));
-}
-
-}  // namespace
-
-XmlObject KqFruParser::GetXmlFruRaw(const uint8_t* image, uint32_t length) const {
-    XmlObject raw;
-    FillXmlFruRaw(raw, name, image, length);
-    return raw;
-}
-
-void KqFruParser::AddXmlFruRaw(XmlObject& parent, const uint8_t* image, uint32_t length) const {
-    FillXmlFruRaw(AddEmptyChild(parent), name, image, length);
+        BinToXml(raw, image, static_cast<int>(bounded));
 }
 
 void KqFruParser::BinToXml(XmlObject& element, const uint8_t* image, int length) {
