@@ -35,7 +35,8 @@ TEST(XmlObject, ParseNormalises) {
         {"<a><![CDATA[<x>&]]></a>", "<a>&lt;x&gt;&amp;</a>"},  // CDATA is content
         {"<a>one<b/>two</a>", "<a>onetwo<b/></a>"},            // text children concatenated
         {"<a x='&#65;&apos;'/>", "<a x=\"A'\"/>"},
-        {"<a x=\"1\" x=\"2\"/>", "<a x=\"2\"/>"},      // attribute names stay unique
+        {"<a><![CDATA[&#0;]]><!-- &#0; --></a>", "<a>&amp;#0;</a>"},  // no references there
+        {"<a x=\"\xC3\xA9&#xE9;&#x10FFFF;\"/>", "<a x=\"\xC3\xA9\xC3\xA9\xF4\x8F\xBF\xBF\"/>"},
         {"<a>&unknown;</a>", "<a>&amp;unknown;</a>"},  // no entity processing
         {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a>&amp;e;</a>"},
     };
@@ -45,38 +46,54 @@ TEST(XmlObject, ParseNormalises) {
     }
 }
 
-TEST(XmlObject, SerialisingSetValuesEscapesAndDropsForbiddenControls) {
+TEST(XmlObject, SerialisingSetValuesEscapesAndReplacesWhatXmlCannotCarry) {
     XmlObject element;
     element.SetTag("e");
     element.SetAttribute("a", std::string("q\"<&>\x01\tz"));
-    element.SetContent(std::string("c<&>\"\x02\x1f\r\nend"));
+    element.SetContent(std::string("c<&>\"\x02\xE9\r\nend"));
     std::string text = element.GetXmlString();
-    EXPECT_EQ(text, "<e a=\"q&quot;&lt;&amp;&gt;&#9;z\">c&lt;&amp;&gt;\"&#13;\nend</e>");
-    XmlObject back(text);  // well-formed, and what survives reads back unchanged
-    EXPECT_EQ(back.GetAttributeValue("a"), "q\"<&>\tz");
-    EXPECT_EQ(back.GetContent(), "c<&>\"\r\nend");
+    EXPECT_EQ(text,
+              "<e a=\"q&quot;&lt;&amp;&gt;\xEF\xBF\xBD&#9;z\">"
+              "c&lt;&amp;&gt;\"\xEF\xBF\xBD\xEF\xBF\xBD&#13;\nend</e>");
+    XmlObject back(text);  // well-formed, and reads back as written
+    EXPECT_EQ(back.GetAttributeValue("a"), "q\"<&>\xEF\xBF\xBD\tz");
+    EXPECT_EQ(back.GetContent(), "c<&>\"\xEF\xBF\xBD\xEF\xBF\xBD\r\nend");
 }
 
-// Long texts are scanned a block at a time: a character to escape or drop is found at every
-// position, and plain bytes (also those above 0x7F) stay as they are.
+// Long texts are scanned a block at a time: a character to escape or replace is found at
+// every position, also when a UTF-8 sequence crosses a block's end, and valid UTF-8 stays as
+// it is.
 TEST(XmlObject, SerialisingFindsEscapesAtEveryPositionOfLongTexts) {
+    const char* const kFffd = "\xEF\xBF\xBD";
+    const std::string kThreeFffd = std::string(kFffd) + kFffd + kFffd;
     struct Case {
-        char c;
-        const char* inAttribute;
-        const char* inContent;
+        std::string c;
+        std::string inAttribute;
+        std::string inContent;
     } cases[] = {
-        {'&', "&amp;", "&amp;"},  {'<', "&lt;", "&lt;"},    {'>', "&gt;", "&gt;"},
-        {'"', "&quot;", "\""},    {'\t', "&#9;", "\t"},     {'\x01', "", ""},
-        {'\n', "&#10;", "\n"},    {'\r', "&#13;", "&#13;"}, {'\x1f', "", ""},
-        {'\x7f', "\x7f", "\x7f"}, {'\xc3', "\xc3", "\xc3"},
+        {"&", "&amp;", "&amp;"},
+        {"<", "&lt;", "&lt;"},
+        {">", "&gt;", "&gt;"},
+        {"\"", "&quot;", "\""},
+        {"\t", "&#9;", "\t"},
+        {"\x01", kFffd, kFffd},
+        {"\n", "&#10;", "\n"},
+        {"\r", "&#13;", "&#13;"},
+        {"\x1f", kFffd, kFffd},
+        {"\x7f", "\x7f", "\x7f"},
+        {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},                          // U+00E9
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // U+1F600
+        {"\xc3", kFffd, kFffd},                                        // a lead byte alone
+        {"\xed\xa0\x80", kThreeFffd, kThreeFffd},                      // a surrogate's bytes
+        {"\xe0\x80\xaf", kThreeFffd, kThreeFffd},                      // an overlong "/"
+        {"\xef\xbf\xbe", kFffd, kFffd},                                // U+FFFE, no XML character
     };
     const std::string plain(40, 'x');
     for (const Case& c : cases) {
         for (size_t position = 0; position <= plain.size(); ++position) {
-            SCOPED_TRACE(testing::Message()
-                         << int(static_cast<unsigned char>(c.c)) << " at " << position);
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.c) << " at " << position);
             std::string text = plain;
-            text.insert(position, 1, c.c);
+            text.insert(position, c.c);
             XmlObject element;
             element.SetTag("e");
             element.SetAttribute("a", text);
@@ -100,6 +117,19 @@ TEST(XmlObject, MalformedTextNamesReasonAndOffset) {
         {"<a/><b/>", "More than one root element at offset 5"},
         {"<a/>text", "Text outside the root element at offset 4"},
         {"<!-- only a comment -->", "No document element found at offset 0"},
+        {"<runTest device=\"a\" device=\"b\"/>", "Duplicate attribute device at offset 1"},
+        {"<a x=\"&#0;\"/>", "Reference to a character not allowed in XML at offset 6"},
+        {"<a>&#x1;</a>", "Reference to a character not allowed in XML at offset 3"},
+        {"<a>&#xD800;</a>", "Reference to a character not allowed in XML at offset 3"},
+        {"<a>&#x110000;</a>", "Reference to a character not allowed in XML at offset 3"},
+        {"<a>&#99999999999;</a>", "Reference to a character not allowed in XML at offset 3"},
+        {"<a>&#;</a>", "Reference to a character not allowed in XML at offset 3"},
+        {"<a x=\"\xE9\"/>", "Invalid UTF-8 at offset 6"},
+        {"<a>\xED\xA0\x80</a>", "Invalid UTF-8 at offset 3"},
+        {"<a>\xC0\xAF</a>", "Invalid UTF-8 at offset 3"},
+        {"<a>\xF4\x90\x80\x80</a>", "Invalid UTF-8 at offset 3"},
+        {"<a>\x01</a>", "Character not allowed in XML at offset 3"},
+        {"<a><!-- \xFF --></a>", "Invalid UTF-8 at offset 8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

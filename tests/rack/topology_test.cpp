@@ -10,6 +10,7 @@
 #include "rack/rackxml.h"
 #include "rack/status_tables.h"
 #include "rack_test_util.h"
+#include "util/xml_text.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -172,14 +173,15 @@ TEST_F(EnclosureReportTest, CorruptLengthBytesGiveShorterFields) {
         racktest::AddComponent(Entry(), 0x0E, 1, board, chassis);
         const std::vector<XmlObject> report = Report();
         ASSERT_EQ(report.size(), 1u);
-        std::string shown = Value(report[0], rackxml::EnclosureSerialNumber);
-        EXPECT_EQ(shown, c.serial.substr(0, c.serial.find('\0')));
+        // The report shows the 8-bit text as Latin-1; the navigator keeps its raw bytes.
+        const std::string raw = c.serial.substr(0, c.serial.find('\0'));
+        EXPECT_EQ(Value(report[0], rackxml::EnclosureSerialNumber), xmltext::FromLatin1(raw));
         EXPECT_LE(Value(report[0], rackxml::EnclosureSparePartNumber).size(), 124u);
 
         uint8_t out[80];
         const int found = nav.GetSerialNoFromKnownFRUData(0, 0, out, sizeof(out));
         if (found) {
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(out)), shown.substr(0, 79));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(out)), raw.substr(0, 79));
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "component/component_state.h"
 #include "component/test_component.h"
+#include "util/xml_text.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
 #include "vex/strings.h"
@@ -33,7 +34,7 @@ std::mutex callbackResultsMutex;
 constexpr const char kInternalError[] = "Velmor Diagnostics internal error";
 
 char* KeepResult(std::stack<char*>& stack, std::mutex& mutex, const std::string& text) {
-    char* copy = stringdup(text);
+    char* copy = stringdup(xmltext::WellFormedDocument(text));
     std::lock_guard<std::mutex> lock(mutex);
     stack.push(copy);
     return copy;

@@ -9,6 +9,7 @@
 #include "device/search_device.h"
 #include "persist/stream_ops.h"
 #include "test/test.h"
+#include "util/xml_text.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/trace.h"
@@ -228,7 +229,7 @@ std::string TestComponent::SendEventNotification(const std::string& text) {
     if (eventCallback == nullptr)
         throw VexError("Event callback not registered!", "");
     // The reply is the component's from here on and was allocated with array new.
-    std::unique_ptr<char[]> reply(eventCallback(text.c_str()));
+    std::unique_ptr<char[]> reply(eventCallback(xmltext::WellFormedDocument(text).c_str()));
     return reply ? std::string(reply.get()) : std::string();
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "fru/fru_parser.h"
+#include "util/xml_text.h"
 #include "vex/vex.h"
 
 namespace {
@@ -29,7 +30,7 @@ extern "C" char* VorlanParseFruImage(const unsigned char* image, unsigned int le
         XmlObject element = parser.ParseFruRev01(image, length, withDump != 0);
         element.SetTag(kImageTag);
         element.SetAttribute(xmldef::name, parser.name);
-        return CopyToHeap(element.GetXmlString());
+        return CopyToHeap(xmltext::WellFormedDocument(element.GetXmlString()));
     } catch (const VexWarning&) {
         return nullptr;
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 
 #include "fru/fru_names.h"
 #include "fru/fru_parser.h"
+#include "util/xml_text.h"
 #include "vex/vex.h"
 
 namespace {
@@ -12,14 +13,15 @@ namespace {
 constexpr char kDeviceCaption[] = "Mezzonine Fru Data";
 constexpr int kDumpLineBytes = 16;
 
-// A decoded text without its leading and trailing white space, in one string.
+// A decoded text without its leading and trailing white space, as XML text: FRU 8-bit text
+// is Latin-1 (BCD plus and 6-bit ASCII decode to ASCII, which it leaves as it is).
 std::string TrimmedText(const char* text) {
     static const char kSpace[] = " \t\n\r\f\v";
     const char* first = text + std::strspn(text, kSpace);
     const char* last = first + std::strlen(first);
     while (last != first && std::strchr(kSpace, last[-1]) != nullptr)
         --last;
-    return std::string(first, last);
+    return xmltext::FromLatin1(std::string(first, last));
 }
 
 // The captions handed to Translate, as strings made once rather than on every call.
@@ -90,7 +92,7 @@ void KqFruParser::AddFruRev01Elements(XmlObject& result, const uint8_t* image, u
 
 void KqFruParser::FillDevice(XmlObject& device) const {
     device.SetTag(xmldef::device);
-    device.SetAttribute(xmldef::name, name);
+    device.SetAttribute(xmldef::name, xmltext::FromUtf8(name));
     device.SetAttribute(xmldef::caption, kDeviceCaption);
     device.SetAttribute(xmldef::class_x, "bladesOption");
     const std::string product = TrimmedText(board.productName);
@@ -100,7 +102,7 @@ void KqFruParser::FillDevice(XmlObject& device) const {
 void KqFruParser::FillStructure(XmlObject& structure) const {
     const Captions& caption = Caption();
     structure.SetTag(xmldef::structure);
-    structure.SetAttribute(xmldef::name, name);
+    structure.SetAttribute(xmldef::name, xmltext::FromUtf8(name));
     structure.SetAttribute(xmldef::caption, Translate(caption.structure));
     structure.SetAttribute(xmldef::techDetail, "1");
     if (header == nullptr)
@@ -137,7 +139,7 @@ void KqFruParser::FillStructure(XmlObject& structure) const {
 
 void KqFruParser::FillXmlFruRaw(XmlObject& raw, const uint8_t* image, uint32_t length) const {
     raw.SetTag(xmldef::structure);
-    raw.SetAttribute(xmldef::name, "RawFruData_" + name);
+    raw.SetAttribute(xmldef::name, xmltext::FromUtf8("RawFruData_" + name));
     raw.SetAttribute(xmldef::caption, "Fru Data from EEPROM");
     raw.SetAttribute(xmldef::techDetail, "1");
     const uint32_t bounded = length > kFruImageMax ? kFruImageMax : length;

@@ -9,6 +9,7 @@
 #include "rack/rack_limits.h"
 #include "rack/rack_report_util.h"
 #include "rack/rackxml.h"
+#include "util/xml_text.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
 
@@ -28,6 +29,11 @@ XmlObject Structure(const std::string& name, const std::string& caption) {
     element.SetAttribute(xmldef::name, name);
     element.SetAttribute(xmldef::caption, caption);
     return element;
+}
+
+// A FRU field's text for the report: 8-bit text is Latin-1; the cache keeps the raw bytes.
+std::string FruText(const FruField& field, int skip = 0, int count = -1) {
+    return xmltext::FromLatin1(FieldText(field, skip, count));
 }
 
 void Property(XmlObject& parent, const char* name, const char* caption, const std::string& value) {
@@ -176,7 +182,7 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
 
         XmlObject structure =
             Structure(strprintf("%s%d", rackxml::EnclosureName, j),
-                      strprintf("%s - %s", rackxml::EnclosureName, FieldText(product).c_str()));
+                      strprintf("%s - %s", rackxml::EnclosureName, FruText(product).c_str()));
         Property(structure, rackxml::chassisICMBAddrName, rackxml::EnclosureICMBAddrCaption,
                  strprintf("0x%4.4x", entry.icmbAddress));
         Property(structure, rackxml::EnclosureI2CAddr, rackxml::EnclosureI2CAddrCaption,
@@ -184,7 +190,7 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
         Property(structure, rackxml::EnclosureIndex, rackxml::EnclosureIndexCaption,
                  strprintf("0x%2.2x", component.deviceNumber));
         Property(structure, rackxml::EnclosureSerialNumber, rackxml::EnclosureSerialNumberCaption,
-                 FieldText(serial));
+                 FruText(serial));
 
         // Custom fields whose first data byte is a tag; the tag itself is not shown.
         struct TaggedField {
@@ -201,13 +207,13 @@ int CRackIpmb::DisplayChassisComponent(XmlObject& chassis, int index, int /*extr
             if (found == nullptr)
                 continue;
             const FruField field = FruFieldAt(board, kFruAreaSize, static_cast<int>(found - board));
-            Property(structure, tagged.name, tagged.caption, FieldText(field, 1));
+            Property(structure, tagged.name, tagged.caption, FruText(field, 1));
         }
 
         const FruField spare =
             FruFieldAt(component.chassisArea, kFruAreaSize, kChassisPartNumberOffset);
         Property(structure, rackxml::EnclosureSparePartNumber,
-                 rackxml::EnclosureSparePartNumberCaption, FieldText(spare, 0, spare.declared - 1));
+                 rackxml::EnclosureSparePartNumberCaption, FruText(spare, 0, spare.declared - 1));
         chassis.AddObject(std::move(structure));
     }
     return count;

@@ -11,6 +11,7 @@
 #include "rack/rack_limits.h"
 #include "racktests/rack_test_support.h"
 #include "racktests/rackxml_tests.h"
+#include "util/xml_text.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
@@ -133,8 +134,13 @@ bool VerifyUpdateFruTest::VerifyFruData(const XmlObject& /*command*/) {
             if (!ok)
                 code = kSerialMismatch;
         }
-        if (!ok)
-            ThrowCheckFailure(code, components[i], reinterpret_cast<const char*>(readBack));
+        if (!ok) {
+            // Read from the FRU, the serial number is 8-bit text (Latin-1) and is shown as
+            // such; the comparison above used its raw bytes.
+            const std::string raw(reinterpret_cast<const char*>(readBack));
+            const std::string shown = fromFile ? xmltext::FromLatin1(raw) : raw;
+            ThrowCheckFailure(code, components[i], shown.c_str());
+        }
     }
     return ok;
 }

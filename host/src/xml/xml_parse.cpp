@@ -1,5 +1,7 @@
 // Parsing: pugixml does the lexing; the tree is copied into XmlObjects in one pass, with the
 // child and attribute vectors reserved to their final size.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "xml/xml_access.h"
+#include "xml/xml_chars.h"
 
 namespace {
 
@@ -18,6 +21,79 @@ void ThrowTooDeep(const pugi::xml_node& node) {
 
 bool IsText(pugi::xml_node_type type) {
     return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+[[noreturn]] void ThrowAt(const char* problem, size_t offset) {
+    throw VexError("Malformed XML",
+                   strprintf("%s at offset %lld", problem, static_cast<long long>(offset)));
+}
+
+bool StartsWith(const char* text, size_t size, size_t i, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    return size - i >= length && std::memcmp(text + i, prefix, length) == 0;
+}
+
+// The value of the numeric character reference at text[i] ("&#" digits ";" or "&#x" hex
+// digits ";"), or a value that is no character when it is not one.
+uint32_t CharacterReference(const char* text, size_t size, size_t i) {
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    size_t p = i + 2;
+    const bool hex = p < size && text[p] == 'x';
+    if (hex)
+        ++p;
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (; p < size && text[p] != ';'; ++p, ++digits) {
+        const char c = text[p];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return kNone;
+        value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+        if (value > 0x10FFFF)
+            return kNone;  // and no overflow from more digits
+    }
+    return p < size && digits != 0 ? value : kNone;
+}
+
+// What pugixml lets through: text that is not UTF-8, characters XML 1.0 excludes, and
+// numeric references to such characters (&#0; would cut the value, a surrogate or a value
+// above U+10FFFF would make it invalid UTF-8). Comments, CDATA sections and processing
+// instructions expand no references.
+void CheckCharacters(const char* text, size_t size) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const char* closing = nullptr;  // end of the comment, CDATA section or instruction
+    for (size_t i = 0; i < size;) {
+        uint32_t c = 0;
+        const size_t length = xmlchars::DecodeUtf8(bytes + i, size - i, c);
+        if (length == 0)
+            ThrowAt("Invalid UTF-8", i);
+        if (!xmlchars::IsXmlChar(c))
+            ThrowAt("Character not allowed in XML", i);
+        if (closing != nullptr) {
+            if (StartsWith(text, size, i, closing)) {
+                i += std::strlen(closing);
+                closing = nullptr;
+                continue;
+            }
+        } else if (c == '<') {
+            if (StartsWith(text, size, i, "<!--"))
+                closing = "-->";
+            else if (StartsWith(text, size, i, "<![CDATA["))
+                closing = "]]>";
+            else if (StartsWith(text, size, i, "<?"))
+                closing = "?>";
+        } else if (c == '&' && StartsWith(text, size, i, "&#")) {
+            if (!xmlchars::IsXmlChar(CharacterReference(text, size, i)))
+                ThrowAt("Reference to a character not allowed in XML", i);
+        }
+        i += length;
+    }
 }
 
 }  // namespace
@@ -46,15 +122,13 @@ void XmlObjectAccess::FromNode(XmlObject& root, const pugi::xml_node& rootNode) 
         out.attributes_.reserve(attributeCount);
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute()) {
             out.attributes_.emplace_back(a.name(), a.value());
-            // pugixml keeps duplicate attribute names; ours are unique, the last one wins.
-            // Comparing whole strings checks the (usually different) sizes first.
+            // pugixml keeps a repeated attribute name, which makes a document not well-formed.
             const std::string& name = out.attributes_.back().first;
             for (size_t i = 0; i + 1 < out.attributes_.size(); ++i) {
-                if (out.attributes_[i].first == name) {
-                    out.attributes_[i].second = std::move(out.attributes_.back().second);
-                    out.attributes_.pop_back();
-                    break;
-                }
+                if (out.attributes_[i].first == name)
+                    throw VexError("Malformed XML",
+                                   strprintf("Duplicate attribute %s at offset %lld", name.c_str(),
+                                             static_cast<long long>(frame.node.offset_debug())));
             }
         }
 
@@ -94,8 +168,9 @@ pugi::xml_node RootElement(const pugi::xml_document& document) {
 }
 
 void ParseDocumentOrThrow(pugi::xml_document& document, const char* text, size_t size) {
+    CheckCharacters(text, size);
     pugi::xml_parse_result result =
-        document.load_buffer(text, size, kVexParseOptions, pugi::encoding_auto);
+        document.load_buffer(text, size, kVexParseOptions, pugi::encoding_utf8);
     if (!result) {
         throw VexError("Malformed XML", strprintf("%s at offset %lld", result.description(),
                                                   static_cast<long long>(result.offset)));

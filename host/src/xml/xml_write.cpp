@@ -3,19 +3,26 @@
 #include <cstring>
 
 #include "vex/xml_object.h"
+#include "xml/xml_chars.h"
 
 namespace {
 
-// What to do with each byte: 0 copy, 1 drop (XML 1.0 forbids it even as a reference),
-// 2 replace by the entity or character reference of the table below.
-enum Action : unsigned char { kCopy = 0, kDrop = 1, kEscape = 2 };
+// What to do with each byte: copy it; replace it by U+FFFD (a control character XML 1.0
+// forbids even as a reference: replaced rather than dropped, so that an unreadable character
+// still shows); replace it by the entity or character reference of the table below; or, for
+// a byte from 0x80, check the UTF-8 sequence it starts.
+enum Action : unsigned char { kCopy = 0, kReplace = 1, kEscape = 2, kMultiByte = 3 };
 
 struct EscapeTable {
     Action content[256];
     Action attribute[256];
     EscapeTable() {
         for (int c = 0; c < 256; ++c) {
-            Action a = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? kDrop : kCopy;
+            Action a = kCopy;
+            if (c >= 0x80)
+                a = kMultiByte;
+            else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                a = kReplace;
             content[c] = a;
             attribute[c] = a;
         }
@@ -55,8 +62,8 @@ const char* Replacement(unsigned char c) {
 }
 
 // Plain text is skipped a 64-bit word at a time: a word "may need escaping" when one of its
-// bytes is a control character or one of & < > " (every byte either table does not copy);
-// such a word is then looked at byte by byte.
+// bytes is a control character, one of & < > " or from 0x80 (every byte either table does
+// not copy); such a word is then looked at byte by byte.
 constexpr size_t kBlock = 8;
 
 bool MayNeedEscaping(const char* block) {
@@ -66,8 +73,9 @@ bool MayNeedEscaping(const char* block) {
     std::memcpy(&word, block, sizeof word);
     auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
     const uint64_t below0x20 = (word - kOnes * 0x20) & ~word & kHighBits;
-    return (below0x20 | hasZeroByte(word ^ (kOnes * '&')) | hasZeroByte(word ^ (kOnes * '<')) |
-            hasZeroByte(word ^ (kOnes * '>')) | hasZeroByte(word ^ (kOnes * '"'))) != 0;
+    return (below0x20 | (word & kHighBits) | hasZeroByte(word ^ (kOnes * '&')) |
+            hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>')) |
+            hasZeroByte(word ^ (kOnes * '"'))) != 0;
 }
 
 void AppendEscaped(std::string& out, const std::string& text, const Action* actions) {
@@ -81,14 +89,34 @@ void AppendEscaped(std::string& out, const std::string& text, const Action* acti
             continue;
         }
         const size_t blockEnd = size - i >= kBlock ? i + kBlock : size;
-        for (; i < blockEnd; ++i) {
-            const Action action = actions[static_cast<unsigned char>(data[i])];
-            if (action == kCopy)
+        while (i < blockEnd) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            const Action action = actions[c];
+            if (action == kCopy) {
+                ++i;
                 continue;
+            }
+            size_t taken = 1;
+            const char* replacement = nullptr;
+            if (action == kMultiByte) {
+                uint32_t character = 0;
+                taken = xmlchars::DecodeUtf8(reinterpret_cast<const unsigned char*>(data) + i,
+                                             size - i, character);
+                if (taken != 0 && xmlchars::IsXmlChar(character)) {
+                    i += taken;  // may pass the block's end: the scan goes on from there
+                    continue;
+                }
+                // Each byte of an invalid sequence becomes one U+FFFD.
+                if (taken == 0)
+                    taken = 1;
+                replacement = xmlchars::kReplacement;
+            } else {
+                replacement = action == kReplace ? xmlchars::kReplacement : Replacement(c);
+            }
             out.append(data + runStart, i - runStart);
-            if (action == kEscape)
-                out.append(Replacement(static_cast<unsigned char>(data[i])));
-            runStart = i + 1;
+            out.append(replacement);
+            i += taken;
+            runStart = i;
         }
     }
     out.append(data + runStart, size - runStart);
