@@ -24,7 +24,7 @@ VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev)
 VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-                      libfreeipmi-dev freeipmi-tools clang-format-14
+                      libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
                       "${VORLAN_PACKAGE_PACKAGES[@]}")
 # scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
 VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
