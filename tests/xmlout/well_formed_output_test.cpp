@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "component/component_api.h"
 #include "fru/fru_image_builder.h"
 #include "rack/rackxml.h"
 #include "rack_test_util.h"
+#include "support/component_api.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
@@ -135,7 +135,7 @@ TEST(WellFormedOutput, EveryByteOfFruTextInTheRackReport) {
 
     racktest::RunIsolated([&] {
         racktest::UseSimulator(modelPath);
-        const ComponentApi& api = ComponentApi::Get();
+        const ComponentApi& api = LoadedComponent();
         api.Initialize("<configuration component=\"libvorlan.so\"/>");
         static std::vector<std::string> events;
         api.RegisterCallback([](const char* event) -> char* {
@@ -218,7 +218,7 @@ TEST(WellFormedOutput, MalformedCommandsGetWellFormedAnswers) {
         "<runTest device=\"\x01\" test=\"t\"/>",
     };
     racktest::RunIsolated([&] {
-        const ComponentApi& api = ComponentApi::Get();
+        const ComponentApi& api = LoadedComponent();
         api.Initialize("<configuration component=\"libvorlan.so\"/>");
         static std::vector<std::string> events;
         api.RegisterCallback([](const char* event) -> char* {
