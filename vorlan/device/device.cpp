@@ -302,8 +302,8 @@ std::string Device::RunDiagnosis(XmlObject& command) {
             allPassed = false;
         if (state == xmldef::unavailable)
             anyUnavailable = true;
-        for (const XmlObject& child : outcome.GetObjects())
-            result.AddObject(child);
+        for (auto child = outcome.BeginObjects(); child != outcome.EndObjects(); ++child)
+            result.AddObject(*child);
         WriteEventLog(Translate("Diagnosis Finished"), line);
 
         if (TestComponent* component = pTestComponent) {

@@ -5,17 +5,23 @@
 // Rules callers rely on:
 // - Parsing malformed text throws VexError("Malformed XML", "<what> at offset <n>").
 //   No DTD or entity processing beyond XML's five predefined entities (and character refs).
+//   Text must be UTF-8 of XML 1.0 characters: invalid UTF-8, an excluded character, a
+//   reference to one (&#0;, a surrogate, above U+10FFFF) and a repeated attribute name are
+//   malformed.
 // - An element without a tag serialises as its children alone, so a tagless container
 //   added with AddObject contributes its children to the parent's text.
 // - Attribute names are unique: SetAttribute and AddAttribute replace an existing value.
+// - Only what the host contract names is for the component; the rest (GetObjects, HasAttribute,
+//   RemoveAttribute, Parse, ...) serves the host program and tests.
 // - Parsing keeps CDATA as content and ignores whitespace-only text; an element's content is
 //   its text children concatenated. Unknown entity references stay literal text.
 // - Documents nested deeper than kMaxDepth elements are refused as malformed, so that the
 //   recursive copy, search, serialisation and destruction of the tree cannot exhaust the stack.
 // - Serialising escapes & < > " in attribute values (and tab, LF, CR as character references so
 //   they survive attribute normalisation) and & < > in content (CR as &#13;). Characters that
-//   XML 1.0 forbids even as references (control characters other than tab, LF and CR) are
-//   dropped, so the output is always well-formed.
+//   XML 1.0 forbids even as references (control characters other than tab, LF and CR, U+FFFE,
+//   U+FFFF) and each byte of an invalid UTF-8 sequence are written as U+FFFD, so the output
+//   is always well-formed UTF-8.
 #pragma once
 
 #include <cstddef>
