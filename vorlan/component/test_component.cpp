@@ -2,7 +2,9 @@
 // the single road of events to the host's callback.
 #include "component/test_component.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "component/entry_points.h"
 #include "device/device.h"
@@ -20,16 +22,19 @@ namespace {
 
 constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
 
-// Clears the catalogue flag however the catalogue answer ends.
+// The calling thread's catalogue mark (see CatalogInProcess).
+thread_local bool catalogInProcess = false;
+
+// Marks the thread as answering a catalogue however the answer ends.
 class CatalogScope {
   public:
-    explicit CatalogScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~CatalogScope() { flag_ = false; }
+    CatalogScope() : previous(catalogInProcess) { catalogInProcess = true; }
+    ~CatalogScope() { catalogInProcess = previous; }
     CatalogScope(const CatalogScope&) = delete;
     CatalogScope& operator=(const CatalogScope&) = delete;
 
   private:
-    bool& flag_;
+    bool previous;
 };
 
 // The error element of an error, as a child to add to an answer.
@@ -37,15 +42,26 @@ XmlObject ErrorElement(const VexWarning& error) {
     return XmlObject(error.GetXml());
 }
 
+// A run or diagnosis answered without a device: its command's names, the state and the
+// error that explains it.
+std::string AnswerWithError(const char* tag, const char* state,
+                            std::initializer_list<std::pair<const char*, std::string>> names,
+                            const VexWarning& error) {
+    XmlObject result;
+    result.SetTag(tag);
+    for (const auto& name : names)
+        result.SetAttribute(name.first, name.second);
+    result.SetAttribute(xmldef::currentState, state);
+    result.AddObject(ErrorElement(error));
+    return result.GetXmlString();
+}
+
 }  // namespace
 
-TestComponent::TestComponent() : catalogInProcess(false), eventCallback(nullptr) {}
+TestComponent::TestComponent() : eventCallback(nullptr) {}
 
 TestComponent::TestComponent(const TestComponent& other)
-    : Persistent(other),
-      catalogInProcess(other.catalogInProcess),
-      eventCallback(other.eventCallback),
-      componentName(other.componentName) {
+    : Persistent(other), eventCallback(other.eventCallback), componentName(other.componentName) {
     for (Device* device : other.devices) {
         auto* copy = static_cast<Device*>(device->CreateCopy());
         if (!devices.insert(copy).second)
@@ -73,11 +89,13 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
 
     try {
         if (is(xmldef::catalog)) {
-            CatalogScope scope(catalogInProcess);
+            CatalogScope scope;
             WriteEventLog(Translate("Building Catalog"), "");
             return Catalog();
         }
         if (is(xmldef::id)) {
+            // Refused at once, before any event, while devices are in use.
+            DeviceActivity::Replacement replacement(activity);
             WriteEventLog(Translate("Device Discovery Started"), "");
             return ID();
         }
@@ -110,6 +128,8 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
             return "";
         }
         throw VexError("Invalid Command", tag);
+    } catch (const BusyError& busy) {
+        return busy.GetXml();
     } catch (const VexError& error) {
         XmlObject element(error.GetXml());
         const std::string code = element.GetAttributeValue(xmldef::errorCode, "");
@@ -132,7 +152,15 @@ std::string TestComponent::RunTest(XmlObject& command) {
     const std::string deviceName = command.GetAttributeValue(xmldef::device, "");
     const std::string testName = command.GetAttributeValue(xmldef::test, "");
     const std::string componentAttr = command.GetAttributeValue(xmldef::component, "");
+    auto answer = [&](const char* state, const VexWarning& error) {
+        return AnswerWithError(xmldef::testResult, state,
+                               {{xmldef::device, deviceName},
+                                {xmldef::test, testName},
+                                {xmldef::component, componentAttr}},
+                               error);
+    };
     try {
+        DeviceActivity::Use use(activity, deviceName + " " + testName);
         Device* device = FindDevice(deviceName);
         if (device == nullptr) {
             VexError error("Device not found", deviceName);
@@ -140,22 +168,26 @@ std::string TestComponent::RunTest(XmlObject& command) {
             throw error;
         }
         return device->RunTest(command);
+    } catch (const BusyError& busy) {
+        // The test did not run, so it did not fail.
+        return answer(xmldef::blocked, busy);
     } catch (const VexError& error) {
-        XmlObject result;
-        result.SetTag(xmldef::testResult);
-        result.SetAttribute(xmldef::device, deviceName);
-        result.SetAttribute(xmldef::test, testName);
-        result.SetAttribute(xmldef::component, componentAttr);
-        result.SetAttribute(xmldef::currentState, xmldef::failed);
-        result.AddObject(ErrorElement(error));
-        return result.GetXmlString();
+        return answer(xmldef::failed, error);
     }
 }
 
 std::string TestComponent::RunDiagnosis(XmlObject& command) {
     const std::string deviceName = command.GetAttributeValue(xmldef::device, "");
     const std::string componentAttr = command.GetAttributeValue(xmldef::component, "");
+    auto answer = [&](const char* state, const VexWarning& error) {
+        return AnswerWithError("diagOutput", state,
+                               {{xmldef::type, "diagnosisResult"},
+                                {xmldef::component, componentAttr},
+                                {xmldef::device, deviceName}},
+                               error);
+    };
     try {
+        DeviceActivity::Use use(activity, deviceName + " runDiagnosis");
         Device* device = FindDevice(deviceName);
         if (device == nullptr) {
             VexError error("Device not found", deviceName);
@@ -163,19 +195,19 @@ std::string TestComponent::RunDiagnosis(XmlObject& command) {
             throw error;
         }
         return device->RunDiagnosis(command);
+    } catch (const BusyError& busy) {
+        return answer(xmldef::blocked, busy);
     } catch (const VexError& error) {
-        XmlObject result;
-        result.SetTag("diagOutput");
-        result.SetAttribute(xmldef::type, "diagnosisResult");
-        result.SetAttribute(xmldef::component, componentAttr);
-        result.SetAttribute(xmldef::device, deviceName);
-        result.SetAttribute(xmldef::currentState, xmldef::failed);
-        result.AddObject(ErrorElement(error));
-        return result.GetXmlString();
+        return answer(xmldef::failed, error);
     }
 }
 
 std::string TestComponent::CancelTest(const XmlObject& command) {
+    // Under the activity lock only: a cancel never waits for the run it cancels.
+    return activity.WithDevicesHeld([&] { return CancelHeld(command); });
+}
+
+std::string TestComponent::CancelHeld(const XmlObject& command) {
     XmlObject reply;
     reply.SetTag(xmldef::diagOutput);
     const std::string deviceName = command.GetAttributeValue(xmldef::device, "");
@@ -202,7 +234,9 @@ std::string TestComponent::CancelTest(const XmlObject& command) {
 }
 
 void TestComponent::DeviceAction(XmlObject& command) {
-    Device* device = FindDevice(command.GetAttributeValue(xmldef::device, ""));
+    const std::string deviceName = command.GetAttributeValue(xmldef::device, "");
+    DeviceActivity::Use use(activity, deviceName + " deviceAction");
+    Device* device = FindDevice(deviceName);
     if (device != nullptr)
         device->DeviceAction(command);
 }
@@ -240,6 +274,10 @@ void TestComponent::WriteEventLog(const std::string& caption, const std::string&
     event.SetAttribute(xmldef::caption, caption);
     event.SetAttribute(xmldef::description, description);
     SendEventNotification(event.GetXmlString());
+}
+
+bool TestComponent::CatalogInProcess() const {
+    return catalogInProcess;
 }
 
 void TestComponent::SetCallback(EventCallback callback) {

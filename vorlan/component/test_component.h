@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "component/device_activity.h"
 #include "vex/persist.h"
 #include "vex/xml_object.h"
 #include "vorlan/export.h"
@@ -70,14 +71,23 @@ class VORLAN_EXPORT TestComponent : public Persistent {
     void SetComponentName(const std::string& name) { componentName = name; }
     std::string GetComponentName() const { return componentName; }
     void SetCallback(EventCallback callback);
-    bool CatalogInProcess() const { return catalogInProcess; }
+    // True while the calling thread answers a "catalog" command: a mark of the thread, not
+    // of the component, so a command overlapping a catalogue on another thread names its
+    // devices as usual.
+    bool CatalogInProcess() const;
+
+    // Runs, diagnoses, device actions and prompts register here; identification is refused
+    // while any is live, and they are refused while it runs.
+    DeviceActivity& GetDeviceActivity() { return activity; }
 
   protected:
-    bool catalogInProcess;
     DeviceSet devices;
     EventCallback eventCallback;
     std::string componentName;
 
   private:
+    std::string CancelHeld(const XmlObject& command);
+
     std::recursive_mutex callbackMutex;
+    DeviceActivity activity;
 };

@@ -257,11 +257,16 @@ std::string Device::RunTest(XmlObject& command) {
         error.CrossReference("frontEnd", "frontEnd");
         throw error;
     }
+    // Claimed before any event: an event may wait for a callback that a prompt of the
+    // running test holds, and the second request must be answered at once.
+    const Test::RunClaim claim(*test);
+    if (!claim.Owned())
+        return test->AlreadyRunningResult(command);
     const std::string line = LabelOf(caption, name) + " - " + LabelOf(test->GetCaption(), testName);
     WriteEventLog(Translate("Test Started"), line);
 
     InitializedScope scope(*this);
-    std::string result = test->Run(command);
+    std::string result = test->Run(command, claim);
     scope.Finish();
 
     XmlObject parsed(result);

@@ -190,7 +190,36 @@ void Test::ClearOutput() {
     output.seekp(0);
 }
 
+Test::RunClaim::RunClaim(Test& test) : test(test), owned(!test.running.exchange(true)) {}
+
+Test::RunClaim::~RunClaim() {
+    if (owned)
+        test.running.store(false);
+}
+
 std::string Test::Run(XmlObject& command) {
+    RunClaim claim(*this);
+    if (!claim.Owned())
+        return AlreadyRunningResult(command);
+    return Run(command, claim);
+}
+
+std::string Test::AlreadyRunningResult(const XmlObject& command) const {
+    // Every member a run writes belongs to the live run: only the request and the names,
+    // which no run changes, go into this answer.
+    const std::string deviceName = device != nullptr ? device->GetName() : std::string();
+    XmlObject result =
+        EventObject(xmldef::testResult, device != nullptr ? &deviceName : nullptr, name, 0,
+                    xmldef::blocked, DecimalPrefix(command.GetAttributeValue(xmldef::loop, "")),
+                    DecimalPrefix(command.GetAttributeValue(xmldef::recordNum, "")), std::string());
+    XmlObject outputElement;
+    outputElement.SetTag(xmldef::output);
+    result.AddObject(std::move(outputElement));
+    result.SetAttribute(xmldef::testTime, GetElapsedTimeString(0));
+    return result.GetXmlString();
+}
+
+std::string Test::Run(XmlObject& command, const RunClaim& /*claim*/) {
     operationCaption.clear();
     superLedTest = command.GetAttributeValue(xmldef::superLedTest, "0") != "0";
     errorObject = XmlObject();
@@ -277,16 +306,25 @@ bool Test::DirectDoRun(const XmlObject& command) {
 }
 
 XmlObject Test::CreateEventObject(const std::string& tag) const {
+    const std::string deviceName = device != nullptr ? device->GetName() : std::string();
+    return EventObject(tag, device != nullptr ? &deviceName : nullptr, name, percentComplete,
+                       GetStatus(), loop.load(), recordNum.load(), operationCaption);
+}
+
+// A test without a device (null name) has no device attribute.
+XmlObject Test::EventObject(const std::string& tag, const std::string* deviceName,
+                            const std::string& testName, int percent, const std::string& state,
+                            int loopNumber, int record, const std::string& operation) {
     XmlObject event;
     event.SetTag(tag);
-    if (device != nullptr)
-        event.SetAttribute(xmldef::device, device->GetName());
-    event.SetAttribute(xmldef::test, name);
-    event.SetAttribute(xmldef::percentComplete, std::to_string(percentComplete));
-    event.SetAttribute(xmldef::currentState, GetStatus());
-    event.SetAttribute(xmldef::loop, std::to_string(loop.load()));
-    event.SetAttribute(xmldef::recordNum, std::to_string(recordNum.load()));
-    event.SetAttribute(xmldef::OperationCaption, operationCaption);
+    if (deviceName != nullptr)
+        event.SetAttribute(xmldef::device, *deviceName);
+    event.SetAttribute(xmldef::test, testName);
+    event.SetAttribute(xmldef::percentComplete, std::to_string(percent));
+    event.SetAttribute(xmldef::currentState, state);
+    event.SetAttribute(xmldef::loop, std::to_string(loopNumber));
+    event.SetAttribute(xmldef::recordNum, std::to_string(record));
+    event.SetAttribute(xmldef::OperationCaption, operation);
     return event;
 }
 

@@ -4,7 +4,10 @@
 //
 // Thread safety: Cancel() may be called from another thread while Run is in progress, and a
 // concurrent prompt's thread changes the state text and reads the try number; the canceled
-// flag and the try number are atomics and the state text is guarded by a lock.
+// flag and the try number are atomics and the state text is guarded by a lock. One test
+// runs once at a time: a run request for a test that is already running is answered at once
+// with a blocked result (AlreadyRunningResult) that touches nothing of the live run and
+// sends no event. The running mark is not stored and not copied.
 //
 // Parameters: DeclareParameters() empties the parameter list and calls SetParameters(), so
 // the list holds each parameter once however often the test is declared (at AddTest and at
@@ -96,8 +99,28 @@ class VORLAN_EXPORT Test : public Persistent {
     bool IsInteractive() const { return interactive; }
     Prompt* GetPrompt() const { return prompt; }
 
-    // Run and result operations.
+    // Holds the test's running mark for its life, when the mark was free (Owned()).
+    class RunClaim {
+      public:
+        explicit RunClaim(Test& test);
+        ~RunClaim();
+        RunClaim(const RunClaim&) = delete;
+        RunClaim& operator=(const RunClaim&) = delete;
+        bool Owned() const { return owned; }
+
+      private:
+        Test& test;
+        bool owned;
+    };
+    bool IsRunning() const { return running.load(); }
+
+    // Run and result operations. Run(command) claims the running mark itself; a caller that
+    // must know before it does anything else (the device, before its events) claims first.
     std::string Run(XmlObject& command);
+    std::string Run(XmlObject& command, const RunClaim& claim);
+    // The blocked answer to a run request that arrives while this test runs: built from the
+    // request and the test's fixed names only (state blocked, 0 %, empty output).
+    std::string AlreadyRunningResult(const XmlObject& command) const;
     bool DirectDoRun(const XmlObject& command);
     XmlObject CreateEventObject(const std::string& tag) const;
     void SetProgress(unsigned int current, unsigned int total);
@@ -174,7 +197,11 @@ class VORLAN_EXPORT Test : public Persistent {
 
   private:
     void SendProgressEvent();
+    static XmlObject EventObject(const std::string& tag, const std::string* deviceName,
+                                 const std::string& testName, int percent, const std::string& state,
+                                 int loopNumber, int record, const std::string& operation);
     void RecordCpu();
 
     mutable std::mutex statusMutex;
+    std::atomic<bool> running{false};
 };

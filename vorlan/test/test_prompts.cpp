@@ -1,7 +1,10 @@
 // Test's prompt operations: the prompt context, the try suffix, the state while waiting, and
 // concurrent and super-LED prompts.
 #include <climits>
+#include <optional>
 
+#include "component/entry_points.h"
+#include "component/test_component.h"
 #include "device/device.h"
 #include "test/prompt.h"
 #include "test/run_settings.h"
@@ -41,6 +44,13 @@ std::string Test::PromptUserText(const std::string& text, std::vector<std::strin
     const int tryNumber = GetCurrentTry();
     const std::string promptText =
         tryNumber > 1 ? text + strprintf(" (%s #%d)", Translate("try").c_str(), tryNumber) : text;
+    // A prompt counts as a use of the devices in its own right: a concurrent prompt may
+    // still wait for the operator after its run has ended, and identification must not
+    // purge the test it belongs to meanwhile.
+    std::optional<DeviceActivity::Use> use;
+    if (TestComponent* component = pTestComponent)
+        use.emplace(component->GetDeviceActivity(),
+                    (device != nullptr ? device->GetName() + " " : std::string()) + name);
     prompt->Set(name, device != nullptr ? device->GetName() : "no device name",
                 caption.empty() ? name : caption,
                 device != nullptr ? device->GetCaption() : "no device caption", loop, recordNum,
