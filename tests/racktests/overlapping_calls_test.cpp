@@ -238,39 +238,74 @@ void ExpectCancel(const std::string& answer, const Window& window) {
     EXPECT_EQ(reply.GetAttributeValue(xmldef::status), "Success") << answer;
 }
 
+// Sends commands from another host thread while the callback holds the calling thread, and
+// returns their answers. None may wait for the callback to return: if one does, the two
+// threads wait for each other for good, so the test ends the process.
+std::vector<std::string> ExecuteBeside(const std::vector<std::string>& commands) {
+    std::vector<std::string> answers;
+    std::atomic<bool> answered{false};
+    std::thread host([&] {
+        for (const std::string& command : commands)
+            answers.push_back(Execute(command));
+        answered = true;
+    });
+    for (int i = 0; i < 30000 && !answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!answered) {
+        std::fprintf(stderr, "a command waited for a callback in progress\n");
+        std::_Exit(1);
+    }
+    host.join();
+    return answers;
+}
+
 // The sequence: while the marked run is live (its first progress event, on the run's own
 // thread and inside the callback), another host thread identifies and then cancels it.
 struct Sequence {
-    std::string identification;
-    std::string cancel;
+    std::vector<std::string> answers;  // identification, cancel
     std::atomic<bool> done{false};
 };
 Sequence sequence;
 
+// While the marked run of a prompting test waits for the operator: its answers.
+constexpr char kPromptLoop[] = "78";
+std::vector<std::string> besidePrompt;
+const std::vector<std::string> kBesidePrompt = {"<id/>", RunCommand(kSequenceTest, ""),
+                                                "<getDiagVersion/>", CancelCommand(kSequenceTest)};
+
+// While an identification is under way (its first event): the answers of these commands.
+std::atomic<bool> besideIdentificationArmed{false};
+std::vector<std::string> besideIdentification;
+const std::vector<std::string> kBesideIdentification = {
+    "<id/>",
+    RunCommand("chassisPowerZoneTest", ""),
+    "<runDiagnosis device=\"rack0\"/>",
+    "<deviceAction device=\"rack0\"/>",
+    CancelCommand("chassisPowerZoneTest"),
+    "<getDiagVersion/>",
+};
+
+bool IsMarked(const XmlObject& document, const char* loop) {
+    return document.GetAttributeValue(xmldef::test) == kSequenceTest &&
+           document.GetAttributeValue(xmldef::loop) == loop;
+}
+
 char* HostCallback(const char* text) {
     const XmlObject document(text != nullptr ? text : "");
-    if (document.GetTag() == xmldef::diagUpdate &&
-        document.GetAttributeValue(xmldef::test) == kSequenceTest &&
-        document.GetAttributeValue(xmldef::loop) == kSequenceLoop &&
+    if (document.GetTag() == xmldef::diagUpdate && IsMarked(document, kSequenceLoop) &&
         document.GetAttributeValue(xmldef::currentState) == xmldef::running &&
-        !sequence.done.exchange(true)) {
-        std::atomic<bool> answered{false};
-        std::thread host([&answered] {
-            sequence.identification = Execute("<id/>");
-            sequence.cancel = Execute(CancelCommand(kSequenceTest));
-            answered = true;
-        });
-        // Neither call may wait for this callback to return: if one does, the two threads
-        // wait for each other for good, so the test ends the process.
-        for (int i = 0; i < 30000 && !answered; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!answered) {
-            std::fprintf(stderr, "identification or cancel waited for a running test\n");
-            std::_Exit(1);
-        }
-        host.join();
+        !sequence.done.exchange(true))
+        sequence.answers = ExecuteBeside({"<id/>", CancelCommand(kSequenceTest)});
+    if (document.GetTag() == xmldef::diagEvent &&
+        document.GetAttributeValue(xmldef::caption) == "Device Discovery Started" &&
+        besideIdentificationArmed.exchange(false))
+        besideIdentification = ExecuteBeside(kBesideIdentification);
+    if (document.GetTag() == xmldef::diagPrompt && IsMarked(document, kPromptLoop)) {
+        if (besidePrompt.empty())
+            besidePrompt = ExecuteBeside(kBesidePrompt);
+        return Api().VorlanAllocReply("<diagPromptReply value=\"0\"/>");
     }
-    // Nothing here prompts; a prompt without a reply fails its test, and the check with it.
+    // Nothing else prompts; a prompt without a reply fails its test, and the check with it.
     return nullptr;
 }
 
@@ -294,14 +329,15 @@ void RunSequence() {
         EXPECT_EQ(result.GetAttributeValue(xmldef::currentState), xmldef::canceled) << answer;
     }
     ASSERT_TRUE(sequence.done);
-    const XmlObject identification(sequence.identification);
-    ASSERT_TRUE(IsBusy(identification)) << sequence.identification;
+    ASSERT_EQ(sequence.answers.size(), 2u);
+    const XmlObject identification(sequence.answers[0]);
+    ASSERT_TRUE(IsBusy(identification)) << sequence.answers[0];
     ExpectRunningDetail(identification.GetContent());
     EXPECT_NE(identification.GetContent().find(std::string("rack0 ") + kSequenceTest),
               std::string::npos)
-        << sequence.identification;
-    EXPECT_EQ(XmlObject(sequence.cancel).GetAttributeValue(xmldef::status), "Success")
-        << sequence.cancel;
+        << sequence.answers[0];
+    EXPECT_EQ(XmlObject(sequence.answers[1]).GetAttributeValue(xmldef::status), "Success")
+        << sequence.answers[1];
 }
 
 // One call of the mix, chosen by its place in the round.
@@ -406,6 +442,63 @@ TEST_F(OverlappingCalls, EveryAnswerHoldsUnderEightThreads) {
         "%d runs and cancels refused during identification, %d runs canceled\n",
         rounds, kThreads, seen.busyIdentifications.load(), seen.blockedDuplicates.load(),
         seen.refusedCalls.load(), seen.canceledRuns.load());
+}
+
+// A test waiting for the operator holds nothing up: identification is refused naming it, a
+// second run of it is blocked, the version answers and a cancel reaches it, all while its
+// prompt is unanswered.
+TEST_F(OverlappingCalls, APromptWaitingForTheOperatorHoldsNothingUp) {
+    besidePrompt.clear();
+    const std::string answer =
+        Execute(RunCommand(kSequenceTest, std::string("loop=\"") + kPromptLoop + "\""));
+    ASSERT_EQ(besidePrompt.size(), kBesidePrompt.size()) << answer;
+
+    const XmlObject identification(besidePrompt[0]);
+    EXPECT_TRUE(IsBusy(identification)) << besidePrompt[0];
+    EXPECT_EQ(identification.GetContent(), std::string(kRunning) + "rack0 " + kSequenceTest);
+
+    const XmlObject repeat(besidePrompt[1]);
+    EXPECT_EQ(repeat.GetAttributeValue(xmldef::currentState), xmldef::blocked) << besidePrompt[1];
+    EXPECT_EQ(repeat.GetAttributeValue(xmldef::percentComplete), "0");
+    EXPECT_EQ(repeat.FindFirstMatch(xmldef::error), nullptr) << besidePrompt[1];
+
+    EXPECT_EQ(besidePrompt[2], "<diagVersion>8.2.0.3058A</diagVersion>");
+    EXPECT_EQ(XmlObject(besidePrompt[3]).GetAttributeValue(xmldef::status), "Success");
+    // The cancel came during the body: the run ends canceled once its prompts are answered.
+    EXPECT_EQ(XmlObject(answer).GetAttributeValue(xmldef::currentState), xmldef::canceled)
+        << answer;
+}
+
+// While an identification runs, everything that uses the devices is refused at once.
+TEST_F(OverlappingCalls, AnIdentificationInProgressRefusesWhatUsesTheDevices) {
+    besideIdentificationArmed = true;
+    const std::string answer = Execute("<id/>");
+    ExpectRack(XmlObject(answer), answer);
+    ASSERT_EQ(besideIdentification.size(), kBesideIdentification.size());
+
+    struct Refusal {
+        const char* tag;    // of the answer
+        const char* state;  // its currentState; null: none
+    };
+    const Refusal refusals[] = {
+        {xmldef::error, nullptr},         // id
+        {xmldef::testResult, "blocked"},  // runTest
+        {"diagOutput", "blocked"},        // runDiagnosis
+        {xmldef::error, nullptr},         // deviceAction
+        {xmldef::error, nullptr},         // cancelTest
+    };
+    for (size_t i = 0; i < sizeof(refusals) / sizeof(refusals[0]); ++i) {
+        const std::string& text = besideIdentification[i];
+        const XmlObject reply(text);
+        EXPECT_EQ(reply.GetTag(), refusals[i].tag) << kBesideIdentification[i] << ": " << text;
+        if (refusals[i].state != nullptr)
+            EXPECT_EQ(reply.GetAttributeValue(xmldef::currentState), refusals[i].state) << text;
+        const XmlObject* error = reply.FindFirstMatch(xmldef::error);
+        ASSERT_NE(error, nullptr) << text;
+        EXPECT_TRUE(IsBusy(*error)) << text;
+        EXPECT_EQ(error->GetContent(), kIdentifying) << text;
+    }
+    EXPECT_EQ(besideIdentification.back(), "<diagVersion>8.2.0.3058A</diagVersion>");
 }
 
 }  // namespace

@@ -16,13 +16,32 @@
  * InitializeTCTranslator(NULL) does nothing; any other NULL text is treated as "".
  *
  * Threading: a command runs to its end on the thread that called ExecuteXMLCommand; a test
- * runs inside the call that started it. Another thread may call ExecuteXMLCommand at the
- * same time (to cancel a running test, for example); results, events and the component
- * object are safe under such overlapping calls. Initialize and Uninitialize wait for the
- * commands in progress, so they must not be called from inside the callback. The callback
- * may be called from the calling thread or from a prompt thread of the component; calls to
- * it are serialised. When calls overlap, copy each result before freeing any: the free
- * functions free the newest result, which may be another thread's.
+ * runs inside the call that started it. Other threads may call ExecuteXMLCommand at the
+ * same time; results, events and the component object are safe under such overlapping
+ * calls, and these rules decide what overlaps (docs/protocol.md, "Overlapping calls"):
+ * - Catalogue and version requests answer beside anything.
+ * - Runs of different tests, diagnoses and device actions may overlap one another.
+ * - A run of a test that is already running is answered at once with that test's blocked
+ *   result (currentState "blocked", percentComplete 0, no error element, no event); the
+ *   running test is not touched. The device's busy flag plays no part in this.
+ * - A cancel reaches a running test at once; it never waits for the run.
+ * - While any run, diagnosis, device action or prompt is live, an identification (which
+ *   purges and replaces the devices) is answered at once with the error document
+ *   "Component is busy" whose detail names what runs ("running: rack0 RackLEDTest"). It
+ *   never waits, so a test waiting for the operator cannot hang it.
+ * - While an identification runs, another identification, a cancel and a device action
+ *   get that error document with the detail "identification in progress"; a run or a
+ *   diagnosis gets its result element in state "blocked" holding that error.
+ * - A "Component is busy" answer is a refusal, not a failure: no "Error" event, no failure
+ *   marker; try again later.
+ * - A catalogue names its devices without a number ("rack") on its own thread only: an
+ *   identification beside it still names the rack "rack0".
+ * Initialize and Uninitialize wait for the commands in progress, so they must not be called
+ * from inside the callback. The callback may be called from the calling thread or from a
+ * prompt thread of the component; calls to it are serialised, so while a prompt waits for
+ * the operator, other commands' events (a catalogue's, another test's) wait for it too; the
+ * immediate answers above send no event. When calls overlap, copy each result before
+ * freeing any: the free functions free the newest result, which may be another thread's.
  *
  * Errors never leave these functions as exceptions: a failure is answered with an error
  * document (an element tagged "error", docs/protocol.md).
