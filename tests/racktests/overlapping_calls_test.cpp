@@ -491,8 +491,9 @@ TEST_F(OverlappingCalls, AnIdentificationInProgressRefusesWhatUsesTheDevices) {
         const std::string& text = besideIdentification[i];
         const XmlObject reply(text);
         EXPECT_EQ(reply.GetTag(), refusals[i].tag) << kBesideIdentification[i] << ": " << text;
-        if (refusals[i].state != nullptr)
+        if (refusals[i].state != nullptr) {
             EXPECT_EQ(reply.GetAttributeValue(xmldef::currentState), refusals[i].state) << text;
+        }
         const XmlObject* error = reply.FindFirstMatch(xmldef::error);
         ASSERT_NE(error, nullptr) << text;
         EXPECT_TRUE(IsBusy(*error)) << text;
