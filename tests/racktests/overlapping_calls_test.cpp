@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "component/component_api.h"
 #include "component_host.h"
+#include "support/component_api.h"
 #include "vex/vex.h"
 
 namespace {
@@ -104,7 +104,7 @@ struct Seen {
 Seen seen;
 
 const ComponentApi& Api() {
-    return ComponentApi::Get();
+    return LoadedComponent();
 }
 
 // Answers are copied at once and freed only when no call overlaps: the free function frees
