@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "support/component_api.h"
 
@@ -36,7 +37,14 @@ std::vector<LiveCase> MakeCases() {
         {"led-test-reply-not-xml", {"<id/>", kLedRun}, {"Yes"}},
         {"diagnosis", {"<id/>", "<runDiagnosis device=\"rack0\"/>"}},
         {"diagnosis-unknown-device", {"<runDiagnosis device=\"rack9\"/>"}},
-    };
+        {"led-test-beside-prompt",
+         {"<id/>", kLedRun},
+         {"<diagPromptReply value=\"0\"/>", "<diagPromptReply value=\"0\"/>",
+          "<diagPromptReply value=\"0\"/>"},
+         true,
+         false,
+         {"diagPrompt", {"<id/>", kLedRun}}},
+        {"identify-beside", {"<id/>"}, {}, true, false, {"diagEvent", {kZoneRun}}}};
     return cases;
 }
 
@@ -44,6 +52,7 @@ std::vector<LiveCase> MakeCases() {
 struct Recorder {
     std::mutex mutex;
     std::deque<std::string> replies;
+    Beside beside;  // cleared once sent
     pugi::xml_node session;
 };
 
@@ -71,7 +80,20 @@ char* RecordingCallback(const char* text) {
     Append(recorder.session, "sent", document);
     pugi::xml_document parsed;
     parsed.load_string(document.c_str());
-    if (std::string(parsed.document_element().name()) != "diagPrompt" || recorder.replies.empty())
+    const std::string tag = parsed.document_element().name();
+    if (!recorder.beside.tag.empty() && tag == recorder.beside.tag) {
+        // The other thread must not need this callback (nor the recorder) to answer.
+        std::vector<std::string> answers;
+        std::thread host([&answers, commands = recorder.beside.commands] {
+            for (const std::string& command : commands)
+                answers.push_back(LoadedComponent().Execute(command));
+        });
+        host.join();
+        for (const std::string& answer : answers)
+            Append(recorder.session, "beside", answer);
+        recorder.beside = Beside();
+    }
+    if (tag != "diagPrompt" || recorder.replies.empty())
         return nullptr;
     const std::string reply = recorder.replies.front();
     recorder.replies.pop_front();
@@ -98,6 +120,7 @@ pugi::xml_document Run(const LiveCase& liveCase) {
         std::lock_guard<std::mutex> lock(recorder.mutex);
         recorder.session = transcript.append_child("session");
         recorder.replies.assign(liveCase.replies.begin(), liveCase.replies.end());
+        recorder.beside = liveCase.beside;
     }
     const char* configuration = "<configuration component=\"libvorlan.so\"/>";
     if (liveCase.initialized)

@@ -10,21 +10,30 @@
 
 namespace docexamples {
 
+// Commands a second host thread sends while the callback holds the case's first document
+// tagged `tag` (a prompt waiting for the operator, an identification's first event).
+struct Beside {
+    std::string tag;
+    std::vector<std::string> commands;
+};
+
 struct LiveCase {
     LiveCase(const char* name, std::vector<std::string> commands,
              std::vector<std::string> replies = {}, bool initialized = true,
-             bool withoutAccessLibrary = false)
+             bool withoutAccessLibrary = false, Beside beside = {})
         : name(name),
           commands(std::move(commands)),
           replies(std::move(replies)),
           initialized(initialized),
-          withoutAccessLibrary(withoutAccessLibrary) {}
+          withoutAccessLibrary(withoutAccessLibrary),
+          beside(std::move(beside)) {}
 
     const char* name;
     std::vector<std::string> commands;  // sent in order
     std::vector<std::string> replies;   // the host's replies to prompts, in order; then NULL
     bool initialized;                   // false: the commands come before Initialize
     bool withoutAccessLibrary;          // the access library cannot be loaded
+    Beside beside;                      // none when its tag is empty
 };
 
 const std::vector<LiveCase>& LiveCases();
@@ -34,6 +43,7 @@ const LiveCase* FindLiveCase(const std::string& name);
 //   <session>
 //     <setCallback>SetCallback's answer</setCallback>
 //     <sent>a document sent through the callback</sent> ...
+//     <beside>the answer to a command sent beside that document</beside> ...
 //     <answer>the answer to a command</answer> ...
 //   </session>
 // A text that is not well-formed is kept as the text of its <sent> or <answer>, marked
