@@ -18,12 +18,18 @@ class EepromStore {
     // rack name other than letters, digits, '-' and '_' become '_'.
     std::string PathOf(const std::string& rackName, uint16_t chassis, uint8_t device) const;
 
-    // True and the image when a saved image of exactly `size` bytes exists.
+    // True and the image when a saved image of exactly `size` bytes exists as a regular
+    // file (a symbolic link to one included); anything else is ignored with a line on
+    // standard error.
     bool Load(const std::string& rackName, uint16_t chassis, uint8_t device, size_t size,
               std::vector<uint8_t>* image) const;
 
-    // Writes a temporary file and renames it over the old one, so a reader sees either
-    // the old or the new image, never a partial one.
+    // Replaces a regular file (a symbolic link's target, the link kept) or makes a new
+    // one: writes a short temporary in the same folder and renames it over the old file,
+    // with the old file's owner and mode, so a reader sees the old or the new image, never
+    // a partial one. Where the folder cannot hold a temporary, an existing image is
+    // rewritten in place. False, with a line on standard error, when the path names
+    // anything else (a dangling link, a device, a FIFO, a folder) or the write fails.
     bool Save(const std::string& rackName, uint16_t chassis, uint8_t device,
               const std::vector<uint8_t>& image) const;
 
