@@ -8,6 +8,7 @@ namespace faults {
 namespace {
 
 constexpr char kStartFailure[] = "Failure starting xrbriis dispatch";
+constexpr char kRackDataMissing[] = "Required rack configuration data is missing";
 
 class AccessLibraryFaultsTest : public ::testing::Test {
   protected:
@@ -75,11 +76,65 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
     const std::vector<const XmlObject*> devices = Devices(answer);
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(ErrorCodeOf(*devices[0]), "IPMB API failure");
+    EXPECT_NE(devices[0]->FindObjects(xmldef::error)[0]->GetContent().find("dispatch client ended"),
+              std::string::npos);
     // The tests are there and answer; the one that needs the bus says it could not reach it.
     const XmlObject run = session.Run("NoFaultsFoundTest", "chassisNo=\"2\"");
     EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
     EXPECT_NE(ErrorCodeOf(run), "");
+    // The tests that read the chassis values cached at identification say they are missing
+    // rather than reading zeros; a chassis the rack does not have still reads as empty.
+    for (const char* test :
+         {"chassisPowerZoneTest", "serialNumberFormatTest", "firmwareValidationTest"}) {
+        SCOPED_TRACE(test);
+        EXPECT_EQ(ErrorCodeOf(session.Run(test, "chassisNo=\"0\"")), kRackDataMissing);
+    }
+    EXPECT_EQ(session.Run("chassisPowerZoneTest", "chassisNo=\"5\" chassisPowerZone=\"0\"")
+                  .GetAttributeValue(xmldef::currentState, ""),
+              "passed");
     ExpectRecovery(session);
+}
+
+// The bus stops after the rack record was read: the report holds what was read before, and
+// says that the rest is missing, although every chassis lacking records is a normal case.
+TEST_F(AccessLibraryFaultsTest, BusStoppingAfterTheRackRecordIsReported) {
+    struct Case {
+        int after;                         // transactions the bus carries
+        std::vector<std::string> chassis;  // the chassis structures reported
+    };
+    // Identification of the example rack: 74 transactions start the rack, the 76th reads
+    // the rack record, the 79th asks the server's own chassis for its management processor
+    // (without an answer that chassis is left out), the 96th is the last.
+    const Case cases[] = {
+        {76, {"rackChassis1", "rackChassis2"}},
+        {95, {"rackChassis0", "rackChassis1", "rackChassis2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        UseSimulator(ExampleRackWith("dies-" + std::to_string(c.after),
+                                     "<faults><fault type=\"busDies\" after=\"" +
+                                         std::to_string(c.after) + "\"/></faults>"));
+        Session session;
+        const XmlObject answer = session.Identify();
+        const std::vector<const XmlObject*> devices = Devices(answer);
+        ASSERT_EQ(devices.size(), 1u);
+        std::vector<std::string> chassis;
+        for (const XmlObject* structure : devices[0]->FindObjects(xmldef::structure))
+            chassis.push_back(structure->GetAttributeValue(xmldef::name, ""));
+        EXPECT_EQ(chassis, c.chassis);
+        const std::vector<const XmlObject*> errors = devices[0]->FindObjects(xmldef::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GetAttributeValue(xmldef::errorCode, ""), "IPMB API failure");
+        EXPECT_EQ(errors[0]->GetAttributeValue("key", ""), "RackDevice.DoID");
+        EXPECT_NE(errors[0]->GetContent().find("dispatch client ended"), std::string::npos);
+        // A chassis left out has no cached values; one reported keeps those read.
+        const XmlObject zone0 = session.Run("chassisPowerZoneTest", "chassisNo=\"0\"");
+        EXPECT_EQ(ErrorCodeOf(zone0), c.chassis.size() == 3 ? "" : kRackDataMissing);
+        const XmlObject zone1 =
+            session.Run("chassisPowerZoneTest", "chassisNo=\"1\" chassisPowerZone=\"2\"");
+        EXPECT_EQ(zone1.GetAttributeValue(xmldef::currentState, ""), "passed");
+        ExpectRecovery(session);
+    }
 }
 
 TEST_F(AccessLibraryFaultsTest, BusStoppingInTheMiddleOfARunFailsThatRunOnly) {

@@ -28,6 +28,10 @@ constexpr uint8_t kSlotI2cAddresses[19] = {0x0E, 0x02, 0x30, 0x3A, 0x14, 0x24, 0
                                            0x16, 0x18, 0x1A, 0x1C, 0x00};
 
 constexpr uint16_t kChassisController = 0x20;
+
+// Calls of the termination handler: the library calls it when its dispatch client ends,
+// whether stopped or dying by itself.
+std::atomic<unsigned> dispatchEndings{0};
 }  // namespace
 
 CRackIpmb::CRackIpmb()
@@ -101,7 +105,12 @@ int CRackIpmb::LoadDLLProvider() {
 }
 
 void CRackIpmb::termination_handler(int /*reason*/) {
+    dispatchEndings.fetch_add(1);
     g_bDispatchStarted = false;
+}
+
+bool CRackIpmb::DispatchEndedSinceStart() const {
+    return dispatchStarted && dispatchEndings.load() != dispatchEndingsAtStart;
 }
 
 int CRackIpmb::alert_handler(int /*event*/, void* /*data*/) {
@@ -118,6 +127,7 @@ RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
         return RACKNAV_DISPATCH_START;
     }
     startedNavigators.fetch_add(1);
+    dispatchEndingsAtStart = dispatchEndings.load();
     g_bDispatchStarted = true;
     ipmbLib.ipmb_change_cfg(5000, 3);
     std::memset(&rackInfo, 0, sizeof(rackInfo));

@@ -51,6 +51,9 @@ class VORLAN_EXPORT CRackIpmb : public Persistent {
     bool RackNav_IsDispatchStarted() const { return dispatchStarted; }
     RACKNAVcode RackNav_StartIpmbDispatcher();
     static void termination_handler(int reason);
+    // True when the dispatch client has ended (its termination handler ran) since this
+    // navigator started it: what the navigator had not read by then never will be.
+    bool DispatchEndedSinceStart() const;
     static int alert_handler(int event, void* data);
 
     // --- Position, routes, raw requests, information queries --------------------------------
@@ -152,6 +155,9 @@ class VORLAN_EXPORT CRackIpmb : public Persistent {
     int lastKeyType;
 
   private:
+    // The count of dispatch client endings when this navigator started the client.
+    unsigned dispatchEndingsAtStart = 0;
+
     // Route for the health queries of chassis index: the local chassis (-1) when it is the
     // one this server sits in.
     RACKNAVcode BuildChassisControllerRoute(const rack* rackRecord, _RackAddress* address,

@@ -81,10 +81,14 @@ std::string RackDevice::ErrorCodeToString(int code) {
 }
 
 namespace {
+constexpr char kDispatchEndedDetail[] =
+    "The access library's dispatch client ended during identification: what it had not read "
+    "by then is missing.";
+
 // A rack whose bus fails during identification is still described, but the element says
 // what failed: without it an empty topology would read as a rack with nothing in it.
-void AddIdFailure(XmlObject& element, RACKNAVcode code) {
-    VexError error(RackDevice::ErrorCodeToString(code), "");
+void AddIdFailure(XmlObject& element, RACKNAVcode code, const std::string& detail = "") {
+    VexError error(RackDevice::ErrorCodeToString(code), detail);
     error.CrossReference("RackDevice", "DoID");
     element.AddObject(XmlObject(error.GetXml()));
 }
@@ -113,7 +117,8 @@ void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
         if (read != RACKNAV_SUCCESS) {
             std::printf("Failure retrieving the rack topology\n");
             std::memset(buffer, 0, sizeof(buffer));
-            AddIdFailure(element, read);
+            AddIdFailure(element, read,
+                         rackNav->DispatchEndedSinceStart() ? kDispatchEndedDetail : "");
         }
         const rack* topology = reinterpret_cast<const rack*>(buffer);
         std::string name;
@@ -124,6 +129,10 @@ void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
         const int chassisCount = ChassisCountOf(*topology);
         for (int index = 0; index < chassisCount; ++index)
             rackNav->ProcessChassisObj(element, topology, index);
+        // The records that a chassis simply lacks are left out without an error, so a bus
+        // that stopped partway would leave a report that reads as complete.
+        if (read == RACKNAV_SUCCESS && rackNav->DispatchEndedSinceStart())
+            AddIdFailure(element, RACKNAV_IPMB_API, kDispatchEndedDetail);
     }
     CreateRackTests(this, element);
 }

@@ -1,9 +1,11 @@
 #include "racktests/rack_test_support.h"
 
 #include "rack/rack_device.h"
+#include "rack/rack_limits.h"
 #include "racktests/rackxml_tests.h"
 #include "test/test.h"
 #include "vex/errors.h"
+#include "vex/strings.h"
 #include "vex/translate.h"
 
 namespace {
@@ -34,6 +36,15 @@ void ThrowIfCanceled(const Test& test) {
 void CheckChassisNumber(int chassis) {
     if (!IsCachedChassis(chassis))
         throw VexError(Translate("Chassis number is invalid."), "");
+}
+
+void CheckChassisRecorded(const CRackIpmb& navigator, int chassis) {
+    // The topology report stores the rack's chassis count, at least 1, in every entry it
+    // fills; an entry of a chassis the rack has but that holds 0 was never filled.
+    if (IsCachedChassis(chassis) && chassis < ChassisCountOf(navigator.rackInfo) &&
+        navigator.fruCache[chassis].chassisCount == 0)
+        throw VexError(RackDevice::ErrorCodeToString(RACKNAV_RACK_CONFIG_MISSING),
+                       strprintf("Chassis %d was not read at the last identification.", chassis));
 }
 
 void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis) {

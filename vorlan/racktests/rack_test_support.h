@@ -33,6 +33,13 @@ void ThrowIfCanceled(const Test& test);
 // "Chassis number is invalid.".
 void CheckChassisNumber(int chassis);
 
+// A chassis of the rack (below the chassis count of the navigator's rack record) whose
+// values the last identification did not record in the cache, because the bus stopped or
+// the chassis could not be read, fails with the text of "Required rack configuration data
+// is missing" instead of reading as zeros. Entries past the rack's chassis are left to the
+// tests, which read them as the empty entries they are.
+void CheckChassisRecorded(const CRackIpmb& navigator, int chassis);
+
 // The rack tests' "chassisNo" parameter: caption and description "Chassis Number", default 0,
 // range 0 to maxChassis.
 void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis);

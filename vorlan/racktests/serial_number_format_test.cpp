@@ -57,6 +57,7 @@ bool SerialNumberFormatTest::DoRun(const XmlObject& /*command*/) {
     // that is not available.
     if (!IsCachedChassis(chassis))
         throw VexError(Translate("Currently this chassis is not available."), "");
+    CheckChassisRecorded(navigator, chassis);
     const chassis_fru_cache& entry = navigator.fruCache[chassis];
     const std::string serial(entry.serialNumber,
                              strnlen(entry.serialNumber, sizeof(entry.serialNumber)));
