@@ -18,7 +18,7 @@ vorlan_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev)
+VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext)
 # Installing and packaging (scripts/package and the package tests): manual page checkers,
 # the completion, pkg-config, dpkg-shlibdeps and lintian.
 VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)

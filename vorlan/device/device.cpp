@@ -11,6 +11,7 @@
 #include "device/property.h"
 #include "persist/stream_ops.h"
 #include "test/test.h"
+#include "util/text_marker.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/timing.h"
@@ -19,6 +20,11 @@
 #include "vex/xmldef.h"
 
 namespace {
+
+// The states a finished test run reports (the host's words, which the "Test <state>" event
+// translates); listed so that the catalogue carries them.
+[[maybe_unused]] constexpr const char* kFinalStates[] = {N_("passed"), N_("failed"),
+                                                         N_("canceled"), N_("blocked")};
 
 // rack12 gives rack; a name of digits only, or without a trailing digit, stays whole.
 std::string WithoutTrailingNumber(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fru/fru_names.h"
+#include "util/text_marker.h"
 #include "vex/vex.h"
 
 namespace {
@@ -227,7 +228,7 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
     if (image == nullptr || length < kFruHeaderSize || length > kFruImageMax) {
         lastError = kFruBadInput;
         result.AddObject(
-            FailureStructure(name, rackxml::fruReadBufEmptyError, "EEPROM read failure"));
+            FailureStructure(name, rackxml::fruReadBufEmptyError, N_("EEPROM read failure")));
         return result;
     }
     imageLength_ = length;
@@ -235,7 +236,7 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
     workLength = kFruHeaderSize;
     if (!ProcessHeader(work, kFruHeaderSize, kFruCommonHeader) || header == nullptr) {
         dbgprintf("Failed to get a valid EEPROM header!\n");
-        result.AddObject(FailureStructure(name, rackxml::fruHeaderError, "FRU Header is invalid"));
+        result.AddObject(FailureStructure(name, rackxml::fruHeaderError, N_("FRU Header is invalid")));
         if (withDump)
             result.AddObject(GetXmlFruRaw(image, length));
         return result;

@@ -5,6 +5,7 @@
 
 #include "fru/fru_names.h"
 #include "fru/fru_parser.h"
+#include "util/text_marker.h"
 #include "util/xml_text.h"
 #include "vex/vex.h"
 
@@ -26,17 +27,17 @@ std::string TrimmedText(const char* text) {
 
 // The captions handed to Translate, as strings made once rather than on every call.
 struct Captions {
-    const std::string structure = "Mezzanine Card FRU Information";
-    const std::string chassisNumber = "Chassis Number";
-    const std::string chassisPartNumber = "Chassis part number";
-    const std::string chassisSerialNumber = "Chassis serial number";
-    const std::string boardManufacturer = "Board Manufacturer name";
-    const std::string boardProductName = "Board Product name";
-    const std::string boardSerialNumber = "Board Serial number";
-    const std::string boardOemPartNumber = "Board OEM Part number";
-    const std::string boardSparePartNumber = "Board Spare Part number";
-    const std::string boardFruFileId = "Board FRU file ID";
-    const std::string portId = "World Wide Part Number";
+    const std::string structure = N_("Mezzanine Card FRU Information");
+    const std::string chassisNumber = N_("Chassis Number");
+    const std::string chassisPartNumber = N_("Chassis part number");
+    const std::string chassisSerialNumber = N_("Chassis serial number");
+    const std::string boardManufacturer = N_("Board Manufacturer name");
+    const std::string boardProductName = N_("Board Product name");
+    const std::string boardSerialNumber = N_("Board Serial number");
+    const std::string boardOemPartNumber = N_("Board OEM Part number");
+    const std::string boardSparePartNumber = N_("Board Spare Part number");
+    const std::string boardFruFileId = N_("Board FRU file ID");
+    const std::string portId = N_("World Wide Part Number");
 };
 
 const Captions& Caption() {

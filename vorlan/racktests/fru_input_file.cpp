@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "racktests/rackxml_tests.h"
+#include "util/text_marker.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
@@ -112,19 +113,19 @@ int ReadFruInputFile(const std::string& path, FruComponentTable& table) {
             if (count == kMaxFruComponents)
                 throw VexError(Translate("Input file lists more than 20 components."), path);
             const XmlObject& icmb =
-                RequireChild(*enclosure, rackxml::icmb, "ICMB Address is missing.");
+                RequireChild(*enclosure, rackxml::icmb, N_("ICMB Address is missing."));
             const XmlObject& i2c =
-                RequireChild(*enclosure, rackxml::i2c, "I2C Address is missing.");
+                RequireChild(*enclosure, rackxml::i2c, N_("I2C Address is missing."));
             const XmlObject& serial =
-                RequireChild(*enclosure, rackxml::serialno, "Serial Number is missing.");
+                RequireChild(*enclosure, rackxml::serialno, N_("Serial Number is missing."));
 
             FruComponentEntry& entry = table[count];
             entry = FruComponentEntry{};
             entry.chassisNumber = chassisNumber;
             entry.icmbAddress =
-                static_cast<uint16_t>(RequireHexAddress(icmb, "ICMB Address is invalid."));
+                static_cast<uint16_t>(RequireHexAddress(icmb, N_("ICMB Address is invalid.")));
             entry.i2cAddress =
-                static_cast<uint8_t>(RequireHexAddress(i2c, "I2C Address is invalid."));
+                static_cast<uint8_t>(RequireHexAddress(i2c, N_("I2C Address is invalid.")));
             SetEntrySerialNumber(entry,
                                  TakeSerialNumber(serial.GetAttributeValue(rackxml::value, "")));
             ++count;

@@ -3,6 +3,7 @@
 #include "persist/stream_ops.h"
 #include "racktests/rack_test_support.h"
 #include "racktests/rackxml_tests.h"
+#include "util/text_marker.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
@@ -15,7 +16,7 @@ constexpr int kAnswerNo = 1;
 constexpr int kAnswerLowerLed = 1;
 constexpr int kAnswerBothLeds = 2;
 
-const char kWhichLed[] = "Which Power Zone LED is ON?";
+constexpr const char* kWhichLed = N_("Which Power Zone LED is ON?");
 }  // namespace
 
 LedTest::LedTest() : ledSelection(new EnumerationParameter) {}

@@ -1,9 +1,11 @@
-// The super-LED prompt's device kinds: caption (untranslated), picture and hot key.
+// The super-LED prompt's device kinds: caption (translated when shown), picture and hot key.
 // Pictures are plain file names that the host resolves in its own image folder; kinds that
 // look alike share one (the two power LEDs; DVD and DVD-RW; CD-ROM and combo drives).
 #pragma once
 
 #include <cstddef>
+
+#include "util/text_marker.h"
 
 struct SuperLedRow {
     const char* caption;
@@ -12,11 +14,11 @@ struct SuperLedRow {
 };
 
 inline constexpr SuperLedRow kSuperLedTable[] = {
-    {"Keyboard", "keyboard.png", "k"},      {"Hard Drive", "harddrive.png", "h"},
-    {"CDROM Drive", "cdrom.png", "c"},      {"Floppy Drive", "floppy.png", "f"},
-    {"Tape Drive", "tape.png", "t"},        {"Zip Drive", "zip.png", "z"},
-    {"DVD Drive", "dvd.png", "v"},          {"Green Power LED", "powerled.png", "p"},
-    {"Red Power LED", "powerled.png", "l"}, {"CDRW Drive", "cdrw.png", "r"},
-    {"DVDRW Drive", "dvd.png", "w"},        {"Combo Drive", "cdrom.png", "m"},
+    {N_("Keyboard"), "keyboard.png", "k"},      {N_("Hard Drive"), "harddrive.png", "h"},
+    {N_("CDROM Drive"), "cdrom.png", "c"},      {N_("Floppy Drive"), "floppy.png", "f"},
+    {N_("Tape Drive"), "tape.png", "t"},        {N_("Zip Drive"), "zip.png", "z"},
+    {N_("DVD Drive"), "dvd.png", "v"},          {N_("Green Power LED"), "powerled.png", "p"},
+    {N_("Red Power LED"), "powerled.png", "l"}, {N_("CDRW Drive"), "cdrw.png", "r"},
+    {N_("DVDRW Drive"), "dvd.png", "w"},        {N_("Combo Drive"), "cdrom.png", "m"},
 };
 inline constexpr size_t kSuperLedRows = sizeof(kSuperLedTable) / sizeof(kSuperLedTable[0]);

@@ -1,4 +1,15 @@
-// Message translation. Translate returns the text unchanged when no loaded catalogue has it.
+// Message translation on compiled message catalogues (.mo files).
+//
+// TranslatorInitialize chooses the language ("de", "de_DE", "de_DE.UTF-8"; a territory or
+// codeset that has no catalogue falls back to the bare language); TranslatorAddCatalog adds
+// a catalogue (a gettext domain) by name. Translate looks the text up in the added
+// catalogues of the chosen language, in the order they were added, and returns the text
+// itself when none has it, when no language is chosen or when the language is unknown. The
+// language never comes from the environment's locale (LANG, LC_*, LANGUAGE).
+//
+// Catalogues are found as FOLDER/LANGUAGE/LC_MESSAGES/NAME.mo, FOLDER being $VEX_LOCALEDIR
+// when set, then share/locale beside this library's folder, then the installed locale
+// folder. Every call may overlap any other on other threads.
 #pragma once
 
 #include <string>

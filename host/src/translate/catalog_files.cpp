@@ -1,0 +1,134 @@
+#include "translate/catalog_files.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Far above any real catalogue (ours are a few kilobytes); a larger file is not read.
+constexpr long kMaxCatalogBytes = 8L * 1024 * 1024;
+constexpr size_t kMaxLanguageName = 64;
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsLanguageName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxLanguageName || !IsLetter(name[0]))
+        return false;
+    for (char c : name)
+        if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '@' &&
+            c != '-')
+            return false;
+    return true;
+}
+
+std::string Parent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The folder that holds this library, found through the loader.
+std::string LibraryFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return Parent(info.dli_fname);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> LanguageVariants(const std::string& language) {
+    if (!IsLanguageName(language))
+        return {};
+    std::string rest = language;
+    std::string modifier;
+    if (const size_t at = rest.find('@'); at != std::string::npos) {
+        modifier = rest.substr(at);
+        rest.resize(at);
+    }
+    std::string codeset;
+    if (const size_t dot = rest.find('.'); dot != std::string::npos) {
+        codeset = rest.substr(dot);
+        rest.resize(dot);
+    }
+    std::string territory;
+    if (const size_t underscore = rest.find('_'); underscore != std::string::npos) {
+        territory = rest.substr(underscore);
+        rest.resize(underscore);
+    }
+    const std::string& base = rest;
+    std::vector<std::string> variants;
+    auto add = [&variants](const std::string& name) {
+        for (const std::string& existing : variants)
+            if (existing == name)
+                return;
+        variants.push_back(name);
+    };
+    if (!modifier.empty()) {
+        add(base + territory + codeset + modifier);
+        add(base + territory + modifier);
+        add(base + modifier);
+    }
+    add(base + territory + codeset);
+    add(base + territory);
+    add(base);
+    return variants;
+}
+
+std::vector<std::string> CatalogDirectories() {
+    std::vector<std::string> folders;
+    if (const char* chosen = secure_getenv("VEX_LOCALEDIR"); chosen != nullptr && *chosen != '\0')
+        folders.emplace_back(chosen);
+    const std::string library = LibraryFolder();
+    if (!library.empty())
+        folders.push_back(Parent(library) + "/share/locale");
+    folders.emplace_back(VEX_INSTALLED_LOCALEDIR);
+    return folders;
+}
+
+std::string FindCatalogFile(const std::string& language, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.')
+        return {};
+    const std::vector<std::string> folders = CatalogDirectories();
+    for (const std::string& variant : LanguageVariants(language)) {
+        for (const std::string& folder : folders) {
+            std::string path = folder + "/" + variant + "/LC_MESSAGES/" + name + ".mo";
+            if (IsRegularFile(path))
+                return path;
+        }
+    }
+    return {};
+}
+
+bool ReadCatalogFile(const std::string& path, std::string& bytes, std::string& problem) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        problem = "cannot be opened";
+        return false;
+    }
+    bytes.clear();
+    char block[8192];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), file.get())) > 0) {
+        if (bytes.size() + got > static_cast<size_t>(kMaxCatalogBytes)) {
+            problem = "larger than a catalogue can be";
+            return false;
+        }
+        bytes.append(block, got);
+    }
+    if (std::ferror(file.get())) {
+        problem = "cannot be read";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,114 @@
+// Message translation on compiled catalogues, without the C library's gettext: that one
+// takes the language from process-wide state (the locale, LANGUAGE) that other threads of a
+// host use, and needs a generated locale that a fresh machine lacks.
+//
+// The chosen language and the added catalogue names make one immutable snapshot of loaded
+// catalogues. A change builds a new snapshot and swaps it in; Translate takes the current
+// one under a shared lock and looks up in it, so a switch never disturbs a lookup in flight.
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "translate/catalog_files.h"
+#include "translate/mo_catalog.h"
+#include "vex/trace.h"
+#include "vex/translate.h"
+
+namespace {
+
+struct Snapshot {
+    // In the order the catalogue names were added; the first that has a text wins.
+    std::vector<MoCatalog> catalogs;
+};
+
+struct TranslatorState {
+    std::shared_mutex mutex;  // guards every member
+    std::string language;
+    std::vector<std::string> names;
+    std::shared_ptr<const Snapshot> snapshot = std::make_shared<Snapshot>();
+};
+
+TranslatorState& State() {
+    static TranslatorState state;
+    return state;
+}
+
+std::shared_ptr<const Snapshot> LoadSnapshot(const std::string& language,
+                                             const std::vector<std::string>& names) {
+    auto snapshot = std::make_shared<Snapshot>();
+    for (const std::string& name : names) {
+        const std::string path = FindCatalogFile(language, name);
+        if (path.empty())
+            continue;
+        MoCatalog catalog;
+        std::string problem;
+        std::string bytes;
+        if (!ReadCatalogFile(path, bytes, problem)) {
+            dbgprintf("translation catalogue %s ignored: %s\n", path.c_str(), problem.c_str());
+            continue;
+        }
+        const MoParseResult result = catalog.Parse(bytes);
+        if (!result.ok) {
+            dbgprintf("translation catalogue %s ignored: %s at byte %zu\n", path.c_str(),
+                      result.problem.c_str(), result.offset);
+            continue;
+        }
+        if (catalog.Skipped() != 0)
+            dbgprintf("translation catalogue %s: %zu unsafe entries left out\n", path.c_str(),
+                      catalog.Skipped());
+        snapshot->catalogs.push_back(std::move(catalog));
+    }
+    return snapshot;
+}
+
+// Rebuilds the snapshot for the state's language and names; the caller holds the lock.
+void Reload(TranslatorState& state) {
+    state.snapshot = LoadSnapshot(state.language, state.names);
+}
+
+}  // namespace
+
+void TranslatorInitialize(const char* language, bool /*reserved*/) {
+    TranslatorState& state = State();
+    std::unique_lock<std::shared_mutex> lock(state.mutex);
+    state.language = language ? language : "";
+    Reload(state);
+}
+
+void TranslatorAddCatalog(const char* name) {
+    if (name == nullptr)
+        return;
+    TranslatorState& state = State();
+    std::unique_lock<std::shared_mutex> lock(state.mutex);
+    for (const std::string& existing : state.names)
+        if (existing == name)
+            return;
+    state.names.emplace_back(name);
+    Reload(state);
+}
+
+std::string Translate(const std::string& text) {
+    TranslatorState& state = State();
+    std::shared_ptr<const Snapshot> snapshot;
+    {
+        std::shared_lock<std::shared_mutex> lock(state.mutex);
+        snapshot = state.snapshot;
+    }
+    for (const MoCatalog& catalog : snapshot->catalogs)
+        if (const std::string* found = catalog.Find(text))
+            return *found;
+    return text;
+}
+
+std::string TranslatorLanguage() {
+    TranslatorState& state = State();
+    std::shared_lock<std::shared_mutex> lock(state.mutex);
+    return state.language;
+}
+
+std::vector<std::string> TranslatorCatalogs() {
+    TranslatorState& state = State();
+    std::shared_lock<std::shared_mutex> lock(state.mutex);
+    return state.names;
+}
