@@ -23,8 +23,8 @@ namespace {
 
 // The states a finished test run reports (the host's words, which the "Test <state>" event
 // translates); listed so that the catalogue carries them.
-[[maybe_unused]] constexpr const char* kFinalStates[] = {N_("passed"), N_("failed"),
-                                                         N_("canceled"), N_("blocked")};
+[[maybe_unused]] constexpr const char* kFinalStates[] = {N_("passed"), N_("failed"), N_("canceled"),
+                                                         N_("blocked")};
 
 // rack12 gives rack; a name of digits only, or without a trailing digit, stays whole.
 std::string WithoutTrailingNumber(const std::string& name) {

@@ -236,7 +236,8 @@ XmlObject KqFruParser::ParseFruRev01(const uint8_t* image, uint32_t length, bool
     workLength = kFruHeaderSize;
     if (!ProcessHeader(work, kFruHeaderSize, kFruCommonHeader) || header == nullptr) {
         dbgprintf("Failed to get a valid EEPROM header!\n");
-        result.AddObject(FailureStructure(name, rackxml::fruHeaderError, N_("FRU Header is invalid")));
+        result.AddObject(
+            FailureStructure(name, rackxml::fruHeaderError, N_("FRU Header is invalid")));
         if (withDump)
             result.AddObject(GetXmlFruRaw(image, length));
         return result;

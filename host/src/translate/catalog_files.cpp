@@ -21,8 +21,7 @@ bool IsLanguageName(const std::string& name) {
     if (name.empty() || name.size() > kMaxLanguageName || !IsLetter(name[0]))
         return false;
     for (char c : name)
-        if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '@' &&
-            c != '-')
+        if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '@' && c != '-')
             return false;
     return true;
 }

@@ -39,7 +39,9 @@ class Reader {
         uint32_t offset = 0;
         if (!ReadWord(entryOffset, length) || !ReadWord(entryOffset + 4, offset))
             return false;
-        if (offset > bytes.size() || bytes.size() - offset < length)
+        // Each string is followed by its NUL, which the length leaves out.
+        if (offset >= bytes.size() || bytes.size() - offset <= length ||
+            bytes[offset + length] != '\0')
             return false;
         text = bytes.substr(offset, length);
         return true;
