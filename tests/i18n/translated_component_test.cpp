@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "component/component_api.h"
+#include "support/component_api.h"
 #include "component_host.h"
 
 namespace {
@@ -36,12 +36,12 @@ class TranslatedComponent : public ::testing::Test {
     void SetUp() override { racktest::UseRack(""); }
     void TearDown() override {
         racktest::SetEventHook(nullptr);
-        ComponentApi::Get().InitializeTCTranslator("");
+        LoadedComponent().InitializeTCTranslator("");
     }
 };
 
 TEST_F(TranslatedComponent, GermanPromptsAnsweredByPosition) {
-    ComponentApi::Get().InitializeTCTranslator("de");
+    LoadedComponent().InitializeTCTranslator("de");
     racktest::SetEventHook(&RecordEvent);
     racktest::Session session;
     const XmlObject rack = session.Identify();
@@ -75,7 +75,7 @@ TEST_F(TranslatedComponent, GermanPromptsAnsweredByPosition) {
 }
 
 TEST_F(TranslatedComponent, GermanFailureMessage) {
-    ComponentApi::Get().InitializeTCTranslator("de_DE.UTF-8");
+    LoadedComponent().InitializeTCTranslator("de_DE.UTF-8");
     racktest::Session session;
     session.Identify();
     const RunResult result = session.Run("RackLEDTest", "retries=\"0\"", {"0", "1", "0"});
@@ -98,7 +98,7 @@ TEST_F(TranslatedComponent, LanguageSwitchedBetweenComponents) {
         {"", "UID Button Test"},
     };
     for (const auto& c : cases) {
-        ComponentApi::Get().InitializeTCTranslator(c.language);
+        LoadedComponent().InitializeTCTranslator(c.language);
         racktest::Session session;
         const XmlObject answer = session.Execute("<catalog/>");
         const XmlObject* device = answer.FindFirstMatch(xmldef::device);
