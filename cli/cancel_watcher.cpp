@@ -1,4 +1,5 @@
 #include "cancel_watcher.h"
+#include "translation.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ void CancelWatcher::Watch() {
         if (got <= 0 || byte == kStop)
             return;
         if (byte == kCancel) {
-            std::fprintf(stderr, "\nvexhost: cancelling (Ctrl-C again to quit)\n");
+            std::fputs(Tr("\nvexhost: cancelling (Ctrl-C again to quit)\n").c_str(), stderr);
             onCancel();
         }
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "command.h"
+#include "translation.h"
 
 namespace {
 // Built on first use: registrars in other files may run before this file's statics.
@@ -34,6 +35,6 @@ int UsageError(const Command& command, const std::string& problem) {
     std::string synopsis = end ? std::string(command.usage, end) : std::string(command.usage);
     if (!problem.empty())
         std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
-    std::fprintf(stderr, "vexhost: usage: vexhost [options] %s\n", synopsis.c_str());
+    std::fprintf(stderr, Tr("vexhost: usage: vexhost [options] %s\n").c_str(), synopsis.c_str());
     return kExitUsage;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "result_view.h"
+#include "translation.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string DescribeParameter(const XmlObject& parameter) {
         text += " " + options;
     const std::string defaultValue = parameter.GetAttributeValue(xmldef::defaultValue, "");
     if (!defaultValue.empty())
-        text += ", default " + defaultValue;
+        text += Tr(", default ") + defaultValue;
     text += ")";
     const std::string caption = parameter.GetAttributeValue(xmldef::caption, "");
     if (!caption.empty())

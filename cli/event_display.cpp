@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "translation.h"
 #include "vex/errors.h"
 #include "vex/xmldef.h"
 
@@ -19,8 +20,8 @@ std::string EventDisplay::Handle(const std::string& document) {
         element.Parse(document);
     } catch (const VexWarning& error) {
         FinishProgress();
-        std::fprintf(stderr, "vexhost: unreadable event (%s): %s\n", error.what().c_str(),
-                     document.c_str());
+        std::fprintf(stderr, Tr("vexhost: unreadable event (%s): %s\n").c_str(),
+                     error.what().c_str(), document.c_str());
         return "";
     }
     const std::string& tag = element.GetTag();
@@ -57,8 +58,9 @@ void EventDisplay::ShowProgress(const XmlObject& update) {
         std::fflush(stderr);
         barShown = true;
     } else if (verbose) {
-        std::fprintf(stderr, "progress: %ld%%%s%s%s%s\n", percent, state.empty() ? "" : " ",
-                     state.c_str(), caption.empty() ? "" : " - ", caption.c_str());
+        std::fprintf(stderr, Tr("progress: %ld%%%s%s%s%s\n").c_str(), percent,
+                     state.empty() ? "" : " ", state.c_str(), caption.empty() ? "" : " - ",
+                     caption.c_str());
     }
 }
 
@@ -66,11 +68,11 @@ void EventDisplay::ShowEvent(const XmlObject& event) {
     FinishProgress();
     if (event.GetTag() == xmldef::diagEvent) {
         const std::string description = event.GetAttributeValue(xmldef::description, "");
-        std::fprintf(stderr, "event: %s%s%s\n",
+        std::fprintf(stderr, Tr("event: %s%s%s\n").c_str(),
                      event.GetAttributeValue(xmldef::caption, "").c_str(),
                      description.empty() ? "" : ": ", description.c_str());
     } else {
-        std::fprintf(stderr, "event: %s\n", event.GetXmlString().c_str());
+        std::fprintf(stderr, Tr("event: %s\n").c_str(), event.GetXmlString().c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "command.h"
 #include "options.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
 
@@ -27,7 +28,9 @@ void PrintHelp() {
         "                    saved to it at the end\n"
         "  --name NAME       component name (default libvorlan.so)\n"
         "  --debug           switch the component's trace output on\n"
-        "  --lang LANG       message language (InitializeTCTranslator)\n"
+        "  --lang LANG       language of the operator texts (de, de_DE, de_DE.UTF-8), for\n"
+        "                    the component (InitializeTCTranslator) and vexhost itself;\n"
+        "                    default $VEXHOST_LANG, else English. LANG is not looked at.\n"
         "  --host FILE       load a host file (flags, unprobed-device records, controllers)\n"
         "  --xml             print the answer document as it came\n"
         "  -v, --verbose     print events as they arrive (and progress lines when standard\n"
@@ -60,8 +63,9 @@ int main(int argc, char** argv) {
     Options options;
     const std::string problem =
         ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+    UseLanguage(options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "vexhost: %s (see vexhost --help)\n", problem.c_str());
+        std::fprintf(stderr, Tr("vexhost: %s (see vexhost --help)\n").c_str(), problem.c_str());
         return kExitUsage;
     }
     if (options.help) {
@@ -69,12 +73,12 @@ int main(int argc, char** argv) {
         return kExitAnswer;
     }
     if (options.positional.empty()) {
-        std::fprintf(stderr, "vexhost: no command (see vexhost --help)\n");
+        std::fputs(Tr("vexhost: no command (see vexhost --help)\n").c_str(), stderr);
         return kExitUsage;
     }
     const Command* command = CommandRegistry::Find(options.positional[0]);
     if (command == nullptr) {
-        std::fprintf(stderr, "vexhost: unknown command %s (see vexhost --help)\n",
+        std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
                      options.positional[0].c_str());
         return kExitUsage;
     }

@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include "translation.h"
+#include "vex/strings.h"
+
 namespace {
 
 // "--name=value" or "--name value"; true when arg is that option (value filled, or a
@@ -14,7 +17,7 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
     const std::string& arg = args[i];
     if (arg == name) {
         if (i + 1 >= args.size()) {
-            problem = name + " needs a value";
+            problem = strprintf(Tr("%s needs a value").c_str(), name.c_str());
             return true;
         }
         value = args[++i];

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "translation.h"
 #include "vex/strings.h"
+#include "vex/translate.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -31,6 +33,17 @@ bool IsNumber(const std::string& text) {
     return true;
 }
 
+// An answer names an option by its caption as shown or, in a translated run, by the
+// caption's untranslated text, so a list of answers works in every language.
+bool CaptionMatches(const std::string& caption, const std::string& answer) {
+    if (compare_nocase(caption, answer) == 0)
+        return true;
+    for (const std::string& source : TranslationSources(caption))
+        if (compare_nocase(source, answer) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::string& value,
@@ -52,11 +65,12 @@ bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::stri
             value = std::to_string(number - 1);
             return true;
         }
-        problem = "no option " + trimmed + " (1 to " + std::to_string(captions.size()) + ")";
+        problem =
+            strprintf(Tr("no option %s (1 to %zu)").c_str(), trimmed.c_str(), captions.size());
         return false;
     }
     for (size_t i = 0; i < captions.size(); ++i) {
-        if (compare_nocase(captions[i], trimmed) == 0) {
+        if (CaptionMatches(captions[i], trimmed)) {
             value = std::to_string(i);
             return true;
         }
@@ -64,7 +78,8 @@ bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::stri
     std::string known;
     for (const std::string& caption : captions)
         known += (known.empty() ? "" : ", ") + caption;
-    problem = "no option named \"" + trimmed + "\"; the options are " + known;
+    problem = strprintf(Tr("no option named \"%s\"; the options are %s").c_str(), trimmed.c_str(),
+                        known.c_str());
     return false;
 }
 
@@ -86,7 +101,7 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     if (!hasAnswers && interactive)
         return AskOperator(prompt);
     if (answers.empty()) {
-        std::fprintf(stderr, "vexhost: no answer left for prompt: %s\n",
+        std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(),
                      prompt.GetContent().c_str());
         return kNoAnswerReply;
     }
@@ -94,7 +109,7 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     answers.pop_front();
     std::string value, problem;
     if (!ResolveAnswer(prompt, answer, value, problem)) {
-        std::fprintf(stderr, "vexhost: answer \"%s\" does not fit prompt: %s (%s)\n",
+        std::fprintf(stderr, Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
                      answer.c_str(), prompt.GetContent().c_str(), problem.c_str());
         return kNoAnswerReply;
     }
@@ -114,12 +129,14 @@ std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {
             std::fprintf(stderr, "  %zu) %s\n", i + 1, captions[i].c_str());
 
     while (true) {
-        std::fprintf(stderr, textPrompt         ? "text> "
-                             : captions.empty() ? "press Enter> "
-                                                : "choice> ");
+        std::fputs(Tr(textPrompt         ? N_("text> ")
+                      : captions.empty() ? N_("press Enter> ")
+                                         : N_("choice> "))
+                       .c_str(),
+                   stderr);
         std::string line;
         if (!ReadLine(line)) {
-            std::fprintf(stderr, "\nvexhost: prompt not answered\n");
+            std::fputs(Tr("\nvexhost: prompt not answered\n").c_str(), stderr);
             return kNoAnswerReply;
         }
         std::string value, problem;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cancel_watcher.h"
+#include "translation.h"
 #include "vex/errors.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
@@ -74,7 +75,8 @@ void Session::ChooseAccessLibrary() const {
     }
     if (std::getenv("XRBIPMB_LIBRARY") == nullptr && !FileExists(kInstalledAccessLibrary)) {
         setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
-        std::fprintf(stderr, "vexhost: no access library at %s; using the simulator %s\n",
+        std::fprintf(stderr,
+                     Tr("vexhost: no access library at %s; using the simulator %s\n").c_str(),
                      kInstalledAccessLibrary, simulator.c_str());
     }
 }
@@ -112,7 +114,8 @@ bool Session::Open() {
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {
-            std::fprintf(stderr, "vexhost: the component has no InitializeTCTranslator\n");
+            std::fputs(Tr("vexhost: the component has no InitializeTCTranslator\n").c_str(),
+                       stderr);
             return false;
         }
         api.InitializeTCTranslator(options.language.c_str());
@@ -121,7 +124,7 @@ bool Session::Open() {
     StdoutToStderr quiet;
     api.Initialize(ConfigurationDocument().c_str());
     if (!api.IsInitialized()) {
-        std::fprintf(stderr, "vexhost: the component did not initialise\n");
+        std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
         return false;
     }
     initialized = true;
@@ -130,7 +133,7 @@ bool Session::Open() {
     std::string replyText = reply != nullptr ? reply : "";
     api.FreeLastSetCallbackResult();
     if (replyText.find("<error") == 0) {
-        std::fprintf(stderr, "vexhost: callback not accepted: %s\n", replyText.c_str());
+        std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
         return false;
     }
     return true;
@@ -197,7 +200,7 @@ void Session::EnsureDevices() {
     } catch (const VexWarning&) {
     }
     if (answer.GetTag() == xmldef::error)
-        std::fprintf(stderr, "vexhost: discovery failed: %s\n", text.c_str());
+        std::fprintf(stderr, Tr("vexhost: discovery failed: %s\n").c_str(), text.c_str());
 }
 
 char* Session::Callback(const char* document) {

@@ -5,6 +5,7 @@
 #include "device_view.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -18,7 +19,7 @@ VEXHOST_COMMAND(Catalog, "catalog",
 
 int RunCatalog(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
-        return UsageError(*CommandRegistry::Find("catalog"), "too many arguments");
+        return UsageError(*CommandRegistry::Find("catalog"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
     int status = PrintRawOrError(session, answer);
     if (status >= 0)

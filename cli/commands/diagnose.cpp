@@ -4,6 +4,7 @@
 #include "command.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -21,11 +22,14 @@ void PrintFindings(const XmlObject& result) {
         if (tag == xmldef::error || tag == xmldef::warning) {
             PrintError(child, stdout, "  ");
         } else if (tag == xmldef::info) {
-            std::printf("  info: %s\n", child.GetAttributeValue(xmldef::caption, "").c_str());
+            std::printf(Tr("  info: %s\n").c_str(),
+                        child.GetAttributeValue(xmldef::caption, "").c_str());
         } else if (tag == xmldef::deviceAction) {
-            std::printf("  action: %s\n", child.GetAttributeValue(xmldef::caption, "").c_str());
+            std::printf(Tr("  action: %s\n").c_str(),
+                        child.GetAttributeValue(xmldef::caption, "").c_str());
         } else if (tag == xmldef::formattedTextFile) {
-            std::printf("  file: %s\n", child.GetAttributeValue(xmldef::filename, "").c_str());
+            std::printf(Tr("  file: %s\n").c_str(),
+                        child.GetAttributeValue(xmldef::filename, "").c_str());
         } else {
             std::printf("  %s\n", child.GetXmlString().c_str());
         }
@@ -34,7 +38,7 @@ void PrintFindings(const XmlObject& result) {
 
 int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
-        return UsageError(*CommandRegistry::Find("diagnose"), "diagnose needs one device");
+        return UsageError(*CommandRegistry::Find("diagnose"), Tr("diagnose needs one device"));
     XmlObject command = session.NewCommand("runDiagnosis");
     command.SetAttribute(xmldef::device, args[0]);
     session.EnsureDevices();
@@ -45,7 +49,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, "vexhost: unreadable answer: %s\n", answer.c_str());
+        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     const std::string state = result.GetAttributeValue(xmldef::currentState, "");
@@ -54,7 +58,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
                     OrDash(state).c_str());
         const std::string time = result.GetAttributeValue(xmldef::testTime, "");
         if (!time.empty())
-            std::printf(" in %s", time.c_str());
+            std::printf(Tr(" in %s").c_str(), time.c_str());
         std::printf("\n");
         PrintFindings(result);
     }

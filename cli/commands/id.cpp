@@ -6,6 +6,7 @@
 #include "device_view.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -19,7 +20,7 @@ VEXHOST_COMMAND(Id, "id",
 
 int RunId(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
-        return UsageError(*CommandRegistry::Find("id"), "too many arguments");
+        return UsageError(*CommandRegistry::Find("id"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand(xmldef::id).GetXmlString());
     int status = PrintRawOrError(session, answer);
     if (status >= 0)
@@ -31,7 +32,7 @@ int RunId(Session& session, const std::vector<std::string>& args) {
     ParseAnswer(answer, result);
     const auto devices = result.FindObjects(xmldef::device);
     if (devices.empty())
-        std::printf("no device found\n");
+        std::fputs(Tr("no device found\n").c_str(), stdout);
     for (const XmlObject* device : devices) {
         PrintDeviceLine(*device);
         if (IsRackDevice(*device))

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "translation.h"
+#include "vex/strings.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -95,7 +97,8 @@ ChassisView Collect(const XmlObject& chassis) {
             bladeManufacturer = value;
             continue;
         } else if (state != kIdentity && name == "productID") {
-            view.blades.push_back("product " + value + " (manufacturer " + bladeManufacturer + ")");
+            view.blades.push_back(strprintf(Tr("product %s (manufacturer %s)").c_str(),
+                                            value.c_str(), bladeManufacturer.c_str()));
             continue;
         }
         if (name == "bitBucket") {
@@ -121,43 +124,46 @@ void PrintChassis(const XmlObject& chassis, FILE* out) {
     const std::string serial = Get(v.own, "serialNumber");
     std::fprintf(out, "%s  %s  %s\n", chassis.GetAttributeValue(xmldef::caption).c_str(),
                  Get(v.own, "chassisType").c_str(), Get(v.own, "chassisName").c_str());
-    std::fprintf(out, "  serial %s  firmware %s  power zone %s  address %s\n",
+    std::fprintf(out, Tr("  serial %s  firmware %s  power zone %s  address %s\n").c_str(),
                  serial.substr(0, serial.find_last_not_of(' ') + 1).c_str(),
                  Get(v.own, "chassisCtrlrFWRev").c_str(), Get(v.own, "powerZone").c_str(),
                  Get(v.own, "chassisICMBAddr").c_str());
     if (Get(v.own, "NrvFWRev") != "-")
-        std::fprintf(out, "  management processor (this server)  firmware %s  IPMI %s\n",
+        std::fprintf(out,
+                     Tr("  management processor (this server)  firmware %s  IPMI %s\n").c_str(),
                      Get(v.own, "NrvFWRev").c_str(), Get(v.own, "NrvIPMIName").c_str());
     if (Get(v.own, "voldA") != "-") {
-        std::fprintf(out, "  blade enclosure controller  temp %s  volt A %s  volt B %s  slots %s\n",
-                     Get(v.own, "curTemp").c_str(), Get(v.own, "voldA").c_str(),
-                     Get(v.own, "voltB").c_str(), Get(v.own, "netSlotType").c_str());
+        std::fprintf(
+            out,
+            Tr("  blade enclosure controller  temp %s  volt A %s  volt B %s  slots %s\n").c_str(),
+            Get(v.own, "curTemp").c_str(), Get(v.own, "voldA").c_str(), Get(v.own, "voltB").c_str(),
+            Get(v.own, "netSlotType").c_str());
         for (const char* fuses : {"fuseStatA", "fuseStatB", "netFuseStatA", "netFuseStatB"})
             std::fprintf(out, "    %-12s %s\n", fuses, MarkWords(Split(Get(v.own, fuses))).c_str());
     }
     if (Get(v.own, "tempA") != "-")
-        std::fprintf(out, "  power supply controller  temp %s  A %s  B %s\n    %s\n",
+        std::fprintf(out, Tr("  power supply controller  temp %s  A %s  B %s\n    %s\n").c_str(),
                      Get(v.own, "curTemp").c_str(), Get(v.own, "tempA").c_str(),
                      Get(v.own, "tempB").c_str(), MarkWords(v.controllerWords).c_str());
     for (size_t i = 0; i < v.supplies.size(); ++i) {
         const Part& s = v.supplies[i];
-        std::fprintf(out, "  power supply %zu  output %s  line %s V  firmware %s  status %s\n",
-                     i + 1, Get(s.props, "outCur").c_str(), Get(s.props, "lineVolts").c_str(),
-                     Get(s.props, "fwRev").c_str(),
-                     s.words.empty() ? "-" : MarkWords(s.words).c_str());
+        std::fprintf(
+            out, Tr("  power supply %zu  output %s  line %s V  firmware %s  status %s\n").c_str(),
+            i + 1, Get(s.props, "outCur").c_str(), Get(s.props, "lineVolts").c_str(),
+            Get(s.props, "fwRev").c_str(), s.words.empty() ? "-" : MarkWords(s.words).c_str());
     }
     for (size_t i = 0; i < v.switches.size(); ++i)
-        std::fprintf(out, "  switch %zu  %s  %s\n", i + 1,
+        std::fprintf(out, Tr("  switch %zu  %s  %s\n").c_str(), i + 1,
                      Get(v.switches[i].props, "switchType").c_str(),
                      MarkWords(v.switches[i].words).c_str());
     for (const std::string& blade : v.blades)
-        std::fprintf(out, "  blade  %s\n", blade.c_str());
+        std::fprintf(out, Tr("  blade  %s\n").c_str(), blade.c_str());
     for (const XmlObject* enclosure : v.enclosures) {
         std::vector<Prop> props;
         for (const XmlObject& p : enclosure->GetObjects())
             props.push_back(
                 {p.GetAttributeValue(xmldef::name), p.GetAttributeValue(xmldef::value)});
-        std::fprintf(out, "  %s  serial %s  part %s  assembly %s  rev %s  (I2C %s)\n",
+        std::fprintf(out, Tr("  %s  serial %s  part %s  assembly %s  rev %s  (I2C %s)\n").c_str(),
                      enclosure->GetAttributeValue(xmldef::caption).c_str(),
                      Get(props, "EnclosureSerialNumber").c_str(),
                      Get(props, "EnclosureSparePartNumber").c_str(),
@@ -175,7 +181,7 @@ bool IsRackDevice(const XmlObject& device) {
 
 void PrintRackView(const XmlObject& device, FILE* out) {
     const auto chassis = device.FindObjects(xmldef::structure);
-    std::fprintf(out, "rack \"%s\": %zu chassis\n",
+    std::fprintf(out, Tr("rack \"%s\": %zu chassis\n").c_str(),
                  device.GetAttributeValue(xmldef::description).c_str(), chassis.size());
     for (const XmlObject* c : chassis)
         PrintChassis(*c, out);

@@ -6,6 +6,8 @@
 #include "command.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
+#include "vex/strings.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -35,14 +37,14 @@ void PrintOutcome(const XmlObject& result) {
                 result.GetAttributeValue(xmldef::test, "").c_str(), OrDash(state).c_str());
     const std::string time = result.GetAttributeValue(xmldef::testTime, "");
     if (!time.empty())
-        std::printf(" in %s", time.c_str());
+        std::printf(Tr(" in %s").c_str(), time.c_str());
     std::printf("\n");
     for (const XmlObject* error : result.FindObjects(xmldef::error))
         PrintError(*error, stdout, "  ");
     for (const XmlObject* output : result.FindObjects(xmldef::output)) {
         if (output->GetContent().empty())
             continue;
-        std::printf("  output:\n");
+        std::fputs(Tr("  output:\n").c_str(), stdout);
         std::string text = output->GetContent();
         size_t start = 0;
         while (start < text.size()) {
@@ -67,21 +69,22 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
                                                     : nullptr;
         if (attribute != nullptr) {
             if (i + 1 >= args.size() || !IsNumber(args[i + 1]))
-                return UsageError(self, arg + " needs a number");
+                return UsageError(self, strprintf(Tr("%s needs a number").c_str(), arg.c_str()));
             command.SetAttribute(attribute, args[++i]);
         } else if (!arg.empty() && arg[0] == '-') {
-            return UsageError(self, "unknown option " + arg);
+            return UsageError(self, strprintf(Tr("unknown option %s").c_str(), arg.c_str()));
         } else if (names.size() < 2) {
             names.push_back(arg);
         } else {
             size_t equals = arg.find('=');
             if (equals == std::string::npos || equals == 0)
-                return UsageError(self, "a parameter is NAME=VALUE, not " + arg);
+                return UsageError(
+                    self, strprintf(Tr("a parameter is NAME=VALUE, not %s").c_str(), arg.c_str()));
             command.SetAttribute(arg.substr(0, equals), arg.substr(equals + 1));
         }
     }
     if (names.size() < 2)
-        return UsageError(self, "run needs a device and a test");
+        return UsageError(self, Tr("run needs a device and a test"));
     command.SetAttribute(xmldef::device, names[0]);
     command.SetAttribute(xmldef::test, names[1]);
 
@@ -97,7 +100,7 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, "vexhost: unreadable answer: %s\n", answer.c_str());
+        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     if (!session.GetOptions().xml)

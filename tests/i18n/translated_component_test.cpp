@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/component_api.h"
 #include "component_host.h"
+#include "support/component_api.h"
 
 namespace {
 

@@ -20,6 +20,9 @@
 VEX_EXPORT void TranslatorInitialize(const char* language, bool reserved = false);
 VEX_EXPORT void TranslatorAddCatalog(const char* name);
 VEX_EXPORT std::string Translate(const std::string& text);
+// The source texts that the current catalogues translate to `translation`: a host that
+// accepts an operator's answer in the source language as well maps captions back with it.
+VEX_EXPORT std::vector<std::string> TranslationSources(const std::string& translation);
 // The language chosen by TranslatorInitialize (empty when none).
 VEX_EXPORT std::string TranslatorLanguage();
 // The catalogue names added so far, in the order they were first added (duplicates once).

@@ -239,3 +239,11 @@ const std::string* MoCatalog::Find(const std::string& text) const {
     const auto found = entries.find(text);
     return found == entries.end() ? nullptr : &found->second;
 }
+
+std::vector<std::string> MoCatalog::SourcesOf(const std::string& translation) const {
+    std::vector<std::string> sources;
+    for (const auto& [source, translated] : entries)
+        if (translated == translation)
+            sources.push_back(source);
+    return sources;
+}

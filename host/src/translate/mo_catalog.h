@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct MoParseResult {
     bool ok = false;
@@ -22,6 +23,9 @@ class MoCatalog {
 
     // The translation of `text`, or null when the catalogue has none.
     const std::string* Find(const std::string& text) const;
+
+    // Every source text whose translation is `translation`.
+    std::vector<std::string> SourcesOf(const std::string& translation) const;
 
     size_t Size() const { return entries.size(); }
     size_t Skipped() const { return skipped; }

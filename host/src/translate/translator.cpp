@@ -67,6 +67,12 @@ void Reload(TranslatorState& state) {
     state.snapshot = LoadSnapshot(state.language, state.names);
 }
 
+std::shared_ptr<const Snapshot> CurrentSnapshot() {
+    TranslatorState& state = State();
+    std::shared_lock<std::shared_mutex> lock(state.mutex);
+    return state.snapshot;
+}
+
 }  // namespace
 
 void TranslatorInitialize(const char* language, bool /*reserved*/) {
@@ -89,16 +95,20 @@ void TranslatorAddCatalog(const char* name) {
 }
 
 std::string Translate(const std::string& text) {
-    TranslatorState& state = State();
-    std::shared_ptr<const Snapshot> snapshot;
-    {
-        std::shared_lock<std::shared_mutex> lock(state.mutex);
-        snapshot = state.snapshot;
-    }
+    const std::shared_ptr<const Snapshot> snapshot = CurrentSnapshot();
     for (const MoCatalog& catalog : snapshot->catalogs)
         if (const std::string* found = catalog.Find(text))
             return *found;
     return text;
+}
+
+std::vector<std::string> TranslationSources(const std::string& translation) {
+    const std::shared_ptr<const Snapshot> snapshot = CurrentSnapshot();
+    std::vector<std::string> sources;
+    for (const MoCatalog& catalog : snapshot->catalogs)
+        for (std::string& source : catalog.SourcesOf(translation))
+            sources.push_back(std::move(source));
+    return sources;
 }
 
 std::string TranslatorLanguage() {
