@@ -45,6 +45,8 @@ expect vorlan-sim "$private/sim/libxrbipmb.so"
 expect vexhost /usr/bin/vexhost
 expect vexhost /usr/share/man/man1/vexhost.1.gz
 expect vexhost /usr/share/bash-completion/completions/vexhost
+expect vorlan /usr/share/locale/de/LC_MESSAGES/vorlan.mo
+expect vexhost /usr/share/locale/de/LC_MESSAGES/vexhost.mo
 expect vorlan-dev /usr/include/vorlan/vorlan.h
 expect vorlan-dev "/usr/lib/$triplet/pkgconfig/vorlan.pc"
 expect vorlan-sim-dev /usr/include/vorlan/xrbipmb.h
@@ -60,6 +62,11 @@ trap 'rm -rf "$work"' EXIT
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$work"; done
 "$work/usr/bin/vexhost" --sim id >"$work/id.out" 2>&1 || fail "unpacked vexhost: $(cat "$work/id.out")"
 grep -q '^rack0 ' "$work/id.out" || fail "unpacked vexhost found no rack"
+# ... and the catalogues of the component and of vexhost.
+"$work/usr/bin/vexhost" --sim --lang de catalog >"$work/catalog.out" 2>&1 || true
+grep -q 'UID-Tastentest' "$work/catalog.out" || fail "unpacked component not in German"
+"$work/usr/bin/vexhost" --lang de frobnicate >"$work/usage.out" 2>&1 || true
+grep -q 'unbekannter Befehl' "$work/usage.out" || fail "unpacked vexhost not in German"
 
 command -v lintian >/dev/null || fail "lintian is not installed"
 lintian_status=0

@@ -8,8 +8,9 @@
 // language never comes from the environment's locale (LANG, LC_*, LANGUAGE).
 //
 // Catalogues are found as FOLDER/LANGUAGE/LC_MESSAGES/NAME.mo, FOLDER being $VEX_LOCALEDIR
-// when set, then share/locale beside this library's folder, then the installed locale
-// folder. Every call may overlap any other on other threads.
+// when set, then share/locale beside this library's folder (the build tree), then the
+// installed locale folder (found relative to this library, then at its configured path). Every call
+// may overlap any other on other threads.
 #pragma once
 
 #include <string>

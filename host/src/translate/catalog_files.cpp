@@ -89,8 +89,10 @@ std::vector<std::string> CatalogDirectories() {
     if (const char* chosen = secure_getenv("VEX_LOCALEDIR"); chosen != nullptr && *chosen != '\0')
         folders.emplace_back(chosen);
     const std::string library = LibraryFolder();
-    if (!library.empty())
-        folders.push_back(Parent(library) + "/share/locale");
+    if (!library.empty()) {
+        folders.push_back(Parent(library) + "/share/locale");  // the build tree
+        folders.push_back(library + "/" + VEX_LIBRARY_TO_LOCALEDIR);
+    }
     folders.emplace_back(VEX_INSTALLED_LOCALEDIR);
     return folders;
 }

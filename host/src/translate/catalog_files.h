@@ -11,7 +11,8 @@
 std::vector<std::string> LanguageVariants(const std::string& language);
 
 // The folders searched, in order: $VEX_LOCALEDIR when set, share/locale beside the folder of
-// this library (the build tree and relocated installs), then the installed locale folder.
+// this library (the build tree), the locale folder at its installed place relative to this
+// library's (any prefix or DESTDIR), then the configured locale folder.
 std::vector<std::string> CatalogDirectories();
 
 // DIR/VARIANT/LC_MESSAGES/NAME.mo for the first variant and folder where that file exists;
