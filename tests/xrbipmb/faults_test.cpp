@@ -196,36 +196,11 @@ TEST(SymbolTable, ExportsExactlyTheThirtyOperations) {
             names.insert(name);
     }
     ASSERT_EQ(pclose(pipe), 0);
-    const std::set<std::string> expected = {"stop_dispatch_client",
-                                            "start_dispatch_client",
-                                            "ipmb_change_cfg",
-                                            "ipmb_get_data",
-                                            "ipmb_get_data_ex",
-                                            "ipmb_set_data",
-                                            "whoami",
-                                            "ipmb_xx_trans",
-                                            "get_switch_health",
-                                            "print_switch_health",
-                                            "get_rack",
-                                            "get_chassis",
-                                            "get_quon_health",
-                                            "get_pimbo_health",
-                                            "get_vorna_health",
-                                            "is_server_enclosure",
-                                            "print_rack",
-                                            "print_vorna_health",
-                                            "print_pimbo_health",
-                                            "print_quon_health",
-                                            "print_chassis",
-                                            "get_fru_type",
-                                            "write_fru_data",
-                                            "read_fru_data",
-                                            "read_sram_data",
-                                            "write_sram_data",
-                                            "get_area",
-                                            "mod_area",
-                                            "set_area",
-                                            "set_cached_fru"};
+    // The operations a function table binds, against what the built library exports.
+#define XRBIPMB_NAME(name) #name,
+    const std::set<std::string> expected = {XRBIPMB_OPERATIONS(XRBIPMB_NAME, XRBIPMB_NO_SLOT)};
+#undef XRBIPMB_NAME
+    EXPECT_EQ(expected.size(), 30u);
     EXPECT_EQ(names, expected);
 }
 

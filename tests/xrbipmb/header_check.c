@@ -25,18 +25,14 @@ size_t xrbipmb_c_layout(int which) {
     }
 }
 
-/* Every operation as its pointer type: a prototype that drifts from its typedef fails. */
+/* A table of every operation, built from the operation list with the generated pointer
+ * types: a name in the list without a C prototype fails to compile. */
 const void* xrbipmb_c_table(void) {
-    static struct {
-        xrb_start_dispatch_client_fn start;
-        xrb_ipmb_xx_trans_fn trans;
-        xrb_get_quon_health_fn quon;
-        xrb_read_fru_data_fn readFru;
-        xrb_get_area_fn getArea;
-        xrb_mod_area_fn modArea;
-        xrb_set_cached_fru_fn cached;
-    } table = {start_dispatch_client, ipmb_xx_trans, get_quon_health,
-               read_fru_data,         get_area,      mod_area,
-               set_cached_fru};
+#define XRBIPMB_C_SLOT(name) xrb_##name##_fn name;
+    static struct { XRBIPMB_OPERATIONS(XRBIPMB_C_SLOT, XRBIPMB_NO_SLOT) } table;
+#undef XRBIPMB_C_SLOT
+#define XRBIPMB_C_FILL(name) table.name = name;
+    XRBIPMB_OPERATIONS(XRBIPMB_C_FILL, XRBIPMB_NO_SLOT)
+#undef XRBIPMB_C_FILL
     return &table;
 }

@@ -9,41 +9,15 @@
 
 #include "fru_encoding.h"
 #include "positions.h"
+#include "xrbipmb/xrbipmb.h"
 
 namespace xrbipmb {
 
 namespace {
 
-const char* const kOperationNames[] = {"start_dispatch_client",
-                                       "stop_dispatch_client",
-                                       "ipmb_change_cfg",
-                                       "ipmb_get_data",
-                                       "ipmb_get_data_ex",
-                                       "ipmb_set_data",
-                                       "whoami",
-                                       "ipmb_xx_trans",
-                                       "get_switch_health",
-                                       "print_switch_health",
-                                       "get_rack",
-                                       "get_chassis",
-                                       "get_quon_health",
-                                       "get_pimbo_health",
-                                       "get_vorna_health",
-                                       "is_server_enclosure",
-                                       "print_rack",
-                                       "print_vorna_health",
-                                       "print_pimbo_health",
-                                       "print_quon_health",
-                                       "print_chassis",
-                                       "get_fru_type",
-                                       "write_fru_data",
-                                       "read_fru_data",
-                                       "read_sram_data",
-                                       "write_sram_data",
-                                       "get_area",
-                                       "mod_area",
-                                       "set_area",
-                                       "set_cached_fru"};
+#define XRBIPMB_NAME(name) #name,
+const char* const kOperationNames[] = {XRBIPMB_OPERATIONS(XRBIPMB_NAME, XRBIPMB_NO_SLOT)};
+#undef XRBIPMB_NAME
 
 // Thrown inside the parser only; ParseRackModel turns it into the error text.
 struct ModelError {

@@ -271,37 +271,54 @@ XRBIPMB_EXPORT int set_area(int hops, uint16_t* path, uint8_t i2c, int area, int
 /* FRU caching mode of the library; returns the previous mode (initially 2). */
 XRBIPMB_EXPORT int set_cached_fru(int mode);
 
-/* Pointer types of the loadable operations, for a table bound by symbol name. */
-typedef int (*xrb_start_dispatch_client_fn)(xrb_termination_handler handler);
-typedef int (*xrb_stop_dispatch_client_fn)(void);
-typedef int (*xrb_ipmb_change_cfg_fn)(int, int);
-typedef int (*xrb_ipmb_get_data_fn)(int, uint16_t, int, int, void*);
-typedef int (*xrb_ipmb_get_data_ex_fn)(char, uint16_t, uint8_t, int, void*, int);
-typedef int (*xrb_ipmb_set_data_fn)(char, uint16_t, uint8_t, int, void*);
-typedef int (*xrb_whoami_fn)(uint16_t*, uint8_t*);
-typedef int (*xrb_ipmb_xx_trans_fn)(void*, uint16_t, _RackAddress*, uint8_t, uint8_t, int, void*);
-typedef int (*xrb_get_switch_health_fn)(void*, uint16_t, _RackAddress*, uint8_t);
-typedef int (*xrb_print_switch_health_fn)(const void*);
-typedef int (*xrb_get_rack_fn)(void* out);
-typedef int (*xrb_get_chassis_fn)(void*, uint16_t, _RackAddress*);
-typedef int (*xrb_get_quon_health_fn)(void*, uint16_t, _RackAddress*, uint8_t);
-typedef int (*xrb_get_pimbo_health_fn)(void*, uint16_t, _RackAddress*);
-typedef int (*xrb_get_vorna_health_fn)(void*, uint16_t, _RackAddress*);
-typedef int (*xrb_is_server_enclosure_fn)(uint16_t);
-typedef int (*xrb_print_rack_fn)(const void*);
-typedef int (*xrb_print_vorna_health_fn)(const void*);
-typedef int (*xrb_print_pimbo_health_fn)(const void*);
-typedef int (*xrb_print_quon_health_fn)(const void*);
-typedef int (*xrb_print_chassis_fn)(const void*);
-typedef int (*xrb_get_fru_type_fn)(uint16_t, uint16_t*, uint8_t, int*, uint8_t*);
-typedef int (*xrb_write_fru_data_fn)(uint16_t, uint16_t*, uint8_t, int, int, int, uint8_t*);
-typedef int (*xrb_read_fru_data_fn)(uint16_t, uint16_t*, uint8_t, int, int, int, uint8_t*);
-typedef int (*xrb_read_sram_data_fn)(int, uint16_t*, uint8_t, uint16_t, int, uint8_t*);
-typedef int (*xrb_write_sram_data_fn)(int, uint16_t*, uint8_t, uint16_t, int, uint8_t*);
-typedef int (*xrb_get_area_fn)(int, uint16_t*, uint8_t, int, int, void*, void*);
-typedef int (*xrb_mod_area_fn)(int, uint16_t*, uint8_t, int, int, void*, void*, uint8_t, uint8_t*);
-typedef int (*xrb_set_area_fn)(int, uint16_t*, uint8_t, int, int, uint8_t*, int);
-typedef int (*xrb_set_cached_fru_fn)(int);
+/*
+ * The 30 loadable operations, in the slot order of a function table that binds them by
+ * symbol name: X(name) for each operation, RESERVED() where such a table keeps its one
+ * slot that nothing loads (pass XRBIPMB_NO_SLOT where no slot is wanted). A list of
+ * names, a table and the pointer types below are all generated from it.
+ */
+#define XRBIPMB_OPERATIONS(X, RESERVED) \
+    X(stop_dispatch_client)             \
+    X(start_dispatch_client)            \
+    RESERVED()                          \
+    X(ipmb_change_cfg)                  \
+    X(ipmb_get_data)                    \
+    X(ipmb_get_data_ex)                 \
+    X(ipmb_set_data)                    \
+    X(whoami)                           \
+    X(ipmb_xx_trans)                    \
+    X(get_switch_health)                \
+    X(print_switch_health)              \
+    X(get_rack)                         \
+    X(get_chassis)                      \
+    X(get_quon_health)                  \
+    X(get_pimbo_health)                 \
+    X(get_vorna_health)                 \
+    X(is_server_enclosure)              \
+    X(print_rack)                       \
+    X(print_vorna_health)               \
+    X(print_pimbo_health)               \
+    X(print_quon_health)                \
+    X(print_chassis)                    \
+    X(get_fru_type)                     \
+    X(write_fru_data)                   \
+    X(read_fru_data)                    \
+    X(read_sram_data)                   \
+    X(write_sram_data)                  \
+    X(get_area)                         \
+    X(mod_area)                         \
+    X(set_area)                         \
+    X(set_cached_fru)
+#define XRBIPMB_NO_SLOT()
+
+/* Pointer types of the operations, xrb_<name>_fn, taken from the prototypes above. */
+#ifdef __cplusplus
+#define XRBIPMB_POINTER_TYPEDEF(name) typedef decltype(&name) xrb_##name##_fn;
+#else
+#define XRBIPMB_POINTER_TYPEDEF(name) typedef __typeof__(&name) xrb_##name##_fn;
+#endif
+XRBIPMB_OPERATIONS(XRBIPMB_POINTER_TYPEDEF, XRBIPMB_NO_SLOT)
+#undef XRBIPMB_POINTER_TYPEDEF
 
 #ifdef __cplusplus
 }
