@@ -94,21 +94,23 @@ int CRackIpmb::ProcessVornaObj(const rack* rackRecord, XmlObject& chassis, int i
     const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
     using namespace rackstatus;
     Property(chassis, rackxml::vornaCurTempName, rackxml::vornaCurTempCaption,
-             strprintf("%d", health[0]));
+             strprintf("%d", health[XRBIPMB_VORNA_TEMPERATURE]));
     Property(chassis, rackxml::vornaVoltAName, rackxml::vornaVoltACaption,
-             strprintf("%d", health[1]));
+             strprintf("%d", health[XRBIPMB_VORNA_VOLT_A]));
     Property(chassis, rackxml::vornaVoltBName, rackxml::vornaVoltBCaption,
-             strprintf("%d", health[2]));
+             strprintf("%d", health[XRBIPMB_VORNA_VOLT_B]));
     Property(chassis, rackxml::vornaNetSlotTypeName, rackxml::vornaNetSlotTypeCaption,
-             Bits(health[7], slotActive, slotPassive, kSlotBits));
+             Bits(health[XRBIPMB_VORNA_NET_SLOT_TYPE], slotActive, slotPassive, kSlotBits));
     Property(chassis, rackxml::vornaFuseStatAName, rackxml::vornaFuseStatACaption,
-             Bits(health[3], fuseOk, fuseFailed, kFuseBits));
+             Bits(health[XRBIPMB_VORNA_FUSE_A], fuseOk, fuseFailed, kFuseBits));
     Property(chassis, rackxml::vornaFuseStatBName, rackxml::vornaFuseStatBCaption,
-             Bits(health[4], fuseOk, fuseFailed, kFuseBits));
+             Bits(health[XRBIPMB_VORNA_FUSE_B], fuseOk, fuseFailed, kFuseBits));
     Property(chassis, rackxml::vornaNetFuseStatAName, rackxml::vornaNetFuseStatACaption,
-             Bits(health[5], fuseOk + kNetFuseFirst, fuseFailed + kNetFuseFirst, kNetFuseBits));
+             Bits(health[XRBIPMB_VORNA_NET_FUSE_A], fuseOk + kNetFuseFirst,
+                  fuseFailed + kNetFuseFirst, kNetFuseBits));
     Property(chassis, rackxml::vornaNetFuseStatBName, rackxml::vornaNetFuseStatBCaption,
-             Bits(health[6], fuseOk + kNetFuseFirst, fuseFailed + kNetFuseFirst, kNetFuseBits));
+             Bits(health[XRBIPMB_VORNA_NET_FUSE_B], fuseOk + kNetFuseFirst,
+                  fuseFailed + kNetFuseFirst, kNetFuseBits));
     return code;
 }
 
@@ -124,16 +126,16 @@ int CRackIpmb::ProcessPimboObj(const rack* rackRecord, XmlObject& chassis, int i
     const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
     using namespace rackstatus;
     Property(chassis, rackxml::pimboCurTempName, rackxml::pimboCurTempCaption,
-             strprintf("%d", health[0]));
+             strprintf("%d", health[XRBIPMB_PIMBO_TEMPERATURE]));
     Property(chassis, rackxml::pimboTempAName, rackxml::pimboTempACaption,
-             strprintf("%d", health[1]));
+             strprintf("%d", health[XRBIPMB_PIMBO_TEMP_A]));
     Property(chassis, rackxml::pimboTempBName, rackxml::pimboTempBCaption,
-             strprintf("%d", health[2]));
-    std::string status = Bits(health[3], loadSet, loadClear, kLoadBits);
+             strprintf("%d", health[XRBIPMB_PIMBO_TEMP_B]));
+    std::string status = Bits(health[XRBIPMB_PIMBO_LOAD_MODE], loadSet, loadClear, kLoadBits);
     if (!status.empty())
         status += " ";
-    status +=
-        Bits(static_cast<int>(Le16(health + 4)), redundancyFaults, redundancyGood, kRedundancyBits);
+    status += Bits(static_cast<int>(Le16(health + XRBIPMB_PIMBO_REDUNDANCY)), redundancyFaults,
+                   redundancyGood, kRedundancyBits);
     std::printf("tempBuf = %s\n", status.c_str());
     if (status.empty())
         return 0;
@@ -167,28 +169,31 @@ int CRackIpmb::ProcessQuonObj(const rack* rackRecord, XmlObject& chassis, int in
         if (RackNav_GetInfo(getinfoQuonHealth, buffer, sizeof(buffer), &address) != RACKNAV_SUCCESS)
             continue;
         const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
-        if (health[0] == 0)
+        if (health[XRBIPMB_QUON_CONTROL] == 0)
             continue;  // no power supply at this position
         Property(chassis, rackxml::quonCtrlRegName, rackxml::quonCtrlRegCaption,
-                 strprintf("%d", health[0]));
+                 strprintf("%d", health[XRBIPMB_QUON_CONTROL]));
         Property(chassis, rackxml::quonOutCurName, rackxml::quonOutCurCaption,
-                 strprintf("%u", health[1] + 256 * Le16(health + 2)));
+                 strprintf("%u", Le24(health + XRBIPMB_QUON_OUT_CURRENT)));
         Property(chassis, rackxml::quonMaxOutCurName, rackxml::quonMaxOutCurCaption,
-                 strprintf("%u", health[4] + 256 * Le16(health + 5)));
+                 strprintf("%u", Le24(health + XRBIPMB_QUON_MAX_OUT_CURRENT)));
         Property(chassis, rackxml::quonMinOutCurName, rackxml::quonMinOutCurCaption,
-                 strprintf("%u", health[7] + 256 * Le16(health + 8)));
+                 strprintf("%u", Le24(health + XRBIPMB_QUON_MIN_OUT_CURRENT)));
         Property(chassis, rackxml::quonLineVoltsName, rackxml::quonLineVoltsCaption,
-                 strprintf("%u", Le16(health + 10)));
-        Property(chassis, rackxml::quonFwRevName, rackxml::quonFwRevCaption,
-                 strprintf("%d.%2.2x", health[19], health[20]));
+                 strprintf("%u", Le16(health + XRBIPMB_QUON_LINE_VOLTS)));
+        Property(
+            chassis, rackxml::quonFwRevName, rackxml::quonFwRevCaption,
+            strprintf("%d.%2.2x", health[XRBIPMB_QUON_FW_MAJOR], health[XRBIPMB_QUON_FW_MINOR]));
         Property(chassis, rackxml::quonInTempName, rackxml::quonInTempCaption,
-                 strprintf("%d, %d, %d", health[12], health[13], health[14]));
+                 strprintf("%d, %d, %d", health[XRBIPMB_QUON_IN_TEMP],
+                           health[XRBIPMB_QUON_IN_TEMP + 1], health[XRBIPMB_QUON_IN_TEMP + 2]));
         Property(chassis, rackxml::quonOutTempName, rackxml::quonOutTempCaption,
-                 strprintf("%d, %d, %d", health[15], health[16], health[17]));
-        if (health[18] != 0)
+                 strprintf("%d, %d, %d", health[XRBIPMB_QUON_OUT_TEMP],
+                           health[XRBIPMB_QUON_OUT_TEMP + 1], health[XRBIPMB_QUON_OUT_TEMP + 2]));
+        if (health[XRBIPMB_QUON_STATUS] != 0)
             StatusWordProperties(chassis, rackxml::quonBitBucketName, rackxml::quonBitButketCaption,
-                                 Bits(health[18], rackstatus::powerSupplyStatus, nullptr,
-                                      rackstatus::kPowerSupplyBits));
+                                 Bits(health[XRBIPMB_QUON_STATUS], rackstatus::powerSupplyStatus,
+                                      nullptr, rackstatus::kPowerSupplyBits));
     }
     return 0;
 }
@@ -203,19 +208,19 @@ int CRackIpmb::ProcessBladeObj(const rack* rackRecord, XmlObject& chassis, int i
     if (code != RACKNAV_SUCCESS)
         return code;
     const uint8_t* record = reinterpret_cast<const uint8_t*>(buffer);
-    constexpr int kFirstEntry = 16;
-    constexpr int kEntrySize = 5;
+    constexpr int kFirstEntry = kRecord + XRBIPMB_CHASSIS_FIRST_BLADE;
+    constexpr int kEntrySize = XRBIPMB_BLADE_ENTRY_SIZE;
     constexpr uint32_t kMaxEntries = (kRecordBufferSize - kFirstEntry) / kEntrySize;
-    uint32_t count = Le32(record + kRecord);
+    uint32_t count = Le32(record + kRecord + XRBIPMB_CHASSIS_BLADE_COUNT);
     if (count > kMaxEntries)
         count = kMaxEntries;  // never past the record buffer
     for (uint32_t e = 0; e < count; ++e) {
         const uint8_t* blade = record + kFirstEntry + kEntrySize * e;
-        const unsigned productId = Le16(blade + 3);
+        const unsigned productId = Le16(blade + XRBIPMB_BLADE_PRODUCT_ID);
         if (productId == 0)
             continue;  // empty position
         Property(chassis, rackxml::manufacturerIDName, rackxml::manufacturerIDCaption,
-                 strprintf("%d", blade[0]));
+                 strprintf("%d", blade[XRBIPMB_BLADE_MANUFACTURER]));
         Property(chassis, rackxml::productIDName, rackxml::productIDCaption,
                  strprintf("%4.4x", productId));
     }
@@ -234,10 +239,10 @@ int CRackIpmb::ProcessSwitchObj(const rack* rackRecord, XmlObject& chassis, int 
         if (code != RACKNAV_SUCCESS)
             continue;
         const uint8_t* health = reinterpret_cast<const uint8_t*>(buffer) + kRecord;
-        const int type = health[0];
+        const int type = health[XRBIPMB_SWITCH_TYPE];
         Property(chassis, rackxml::switchTypeName, rackxml::switchTypeCaption,
                  type == 1 ? rackxml::switchTypeValue1 : rackxml::switchTypeValue2);
-        const int status = static_cast<int>(Le16(health + 1));
+        const int status = static_cast<int>(Le16(health + XRBIPMB_SWITCH_STATUS));
         if (status == 0)
             continue;
         std::string text;

@@ -20,13 +20,6 @@ constexpr int kMaxChassisParameter = 10;
 constexpr int kPowerSupplyEnclosure = 3;
 constexpr int kPowerSupplyPositions = 6;
 
-// Health record fields, counted from the record's start (XRBIPMB_RECORD_HEADER_SIZE bytes
-// into the reply buffer).
-constexpr int kQuonControlRegister = 0;
-constexpr int kQuonStatusBits = 18;
-constexpr int kPimboLoadMode = 3;
-constexpr int kPimboRedundancy = 4;  // 16 bits, little-endian
-
 const char kFailWord[] = "Fail";
 const char kUnknownPowerConsumption[] = "UnknownPowerConsumption";
 
@@ -44,8 +37,15 @@ int BuildChassisRoute(CRackIpmb& navigator, int chassis, _RackAddress* address) 
     return navigator.RackNav_BuildTargetAddress(address, local ? -1 : chassis, -1);
 }
 
-CRackIpmb* NavigatorForQuery(RackDevice* device) {
-    return device != nullptr ? device->GetNavigator() : nullptr;
+// The navigator of `device` and the route to the controller of a cached chassis, or the
+// status that keeps the query from being made.
+int PrepareQuery(RackDevice* device, int chassis, CRackIpmb** navigator, _RackAddress* address) {
+    *navigator = device != nullptr ? device->GetNavigator() : nullptr;
+    if (*navigator == nullptr)
+        return RACKNAV_RACK_CONFIG_MISSING;
+    if (!IsCachedChassis(chassis))
+        return RACKNAV_INVALID_CHASSIS_INDEX;
+    return BuildChassisRoute(**navigator, chassis, address);
 }
 }  // namespace
 
@@ -81,13 +81,9 @@ void NoFaultsFoundTest::SetParameters() {
 
 int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* fault) {
     *fault = false;
-    CRackIpmb* navigator = NavigatorForQuery(device);
-    if (navigator == nullptr)
-        return RACKNAV_RACK_CONFIG_MISSING;
-    if (!IsCachedChassis(chassis))
-        return RACKNAV_INVALID_CHASSIS_INDEX;
+    CRackIpmb* navigator = nullptr;
     _RackAddress address{};
-    int result = BuildChassisRoute(*navigator, chassis, &address);
+    int result = PrepareQuery(device, chassis, &navigator, &address);
     if (result != RACKNAV_SUCCESS)
         return result;
 
@@ -101,8 +97,8 @@ int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* 
                                             &address);
         if (result != RACKNAV_SUCCESS)
             continue;  // an unanswered position is skipped
-        const uint8_t status = record[kQuonStatusBits];
-        if (record[kQuonControlRegister] == 0 || status == 0)
+        const uint8_t status = record[XRBIPMB_QUON_STATUS];
+        if (record[XRBIPMB_QUON_CONTROL] == 0 || status == 0)
             continue;
         // Only the set bits are named; without "PSON" the text starts with a blank and yields
         // no word, so a "Fail" bit counts only while the supply is switched on.
@@ -118,13 +114,9 @@ int NoFaultsFoundTest::GetQuonFaultsInfo(RackDevice* device, int chassis, bool* 
 
 int NoFaultsFoundTest::GetPimboFaultsInfo(RackDevice* device, int chassis, bool* fault) {
     *fault = false;
-    CRackIpmb* navigator = NavigatorForQuery(device);
-    if (navigator == nullptr)
-        return RACKNAV_RACK_CONFIG_MISSING;
-    if (!IsCachedChassis(chassis))
-        return RACKNAV_INVALID_CHASSIS_INDEX;
+    CRackIpmb* navigator = nullptr;
     _RackAddress address{};
-    int result = BuildChassisRoute(*navigator, chassis, &address);
+    int result = PrepareQuery(device, chassis, &navigator, &address);
     if (result != RACKNAV_SUCCESS)
         return result;
 
@@ -135,10 +127,11 @@ int NoFaultsFoundTest::GetPimboFaultsInfo(RackDevice* device, int chassis, bool*
         return result;
     const uint8_t* record =
         reinterpret_cast<const uint8_t*>(reply.data()) + XRBIPMB_RECORD_HEADER_SIZE;
-    const int redundancy = record[kPimboRedundancy] | (record[kPimboRedundancy + 1] << 8);
+    const int redundancy =
+        record[XRBIPMB_PIMBO_REDUNDANCY] | (record[XRBIPMB_PIMBO_REDUNDANCY + 1] << 8);
 
     char load[kScratchTextSize] = {};
-    CRackIpmb::GenBitString(load, record[kPimboLoadMode], rackstatus::loadSet,
+    CRackIpmb::GenBitString(load, record[XRBIPMB_PIMBO_LOAD_MODE], rackstatus::loadSet,
                             rackstatus::loadClear, rackstatus::kLoadBits, sizeof(load));
     char redundancyText[kScratchTextSize] = {};
     CRackIpmb::GenBitString(redundancyText, redundancy, rackstatus::redundancyFaults,

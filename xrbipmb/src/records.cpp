@@ -9,7 +9,7 @@ namespace xrbipmb {
 
 namespace {
 
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kHeaderSize = XRBIPMB_RECORD_HEADER_SIZE;
 constexpr size_t kEntrySize = 32;
 constexpr uint8_t kRequesterAddress = 0x81;  // software ID of a system-side requester
 
@@ -43,6 +43,12 @@ void WriteResponseHeader(ByteWriter& w, uint8_t responder, uint8_t netFn, uint8_
     w.Put8(3, responder);
     w.Put8(4, 0);
     w.Put8(5, command);
+}
+
+// A 24-bit current: its low byte, then the upper 16 bits.
+void PutCurrent(ByteWriter& w, size_t at, uint32_t current) {
+    w.Put8(at, current & 0xFF);
+    w.Put16(at + 1, current >> 8);
 }
 
 }  // namespace
@@ -99,72 +105,76 @@ bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::strin
 
 bool WriteVornaRecord(const RecordHeader& h, const VornaHealth& v, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
-    WriteHeader(w, h, kVornaPayload);
-    const uint8_t fields[kVornaPayload] = {v.temperature, v.voltA,    v.voltB,    v.fuseA,
-                                           v.fuseB,       v.netFuseA, v.netFuseB, v.netSlotType};
-    w.PutBytes(kHeaderSize, fields, sizeof(fields));
+    WriteHeader(w, h, XRBIPMB_VORNA_PAYLOAD);
+    const size_t b = kHeaderSize;
+    w.Put8(b + XRBIPMB_VORNA_TEMPERATURE, v.temperature);
+    w.Put8(b + XRBIPMB_VORNA_VOLT_A, v.voltA);
+    w.Put8(b + XRBIPMB_VORNA_VOLT_B, v.voltB);
+    w.Put8(b + XRBIPMB_VORNA_FUSE_A, v.fuseA);
+    w.Put8(b + XRBIPMB_VORNA_FUSE_B, v.fuseB);
+    w.Put8(b + XRBIPMB_VORNA_NET_FUSE_A, v.netFuseA);
+    w.Put8(b + XRBIPMB_VORNA_NET_FUSE_B, v.netFuseB);
+    w.Put8(b + XRBIPMB_VORNA_NET_SLOT_TYPE, v.netSlotType);
     return w.ok();
 }
 
 bool WritePimboRecord(const RecordHeader& h, const PimboHealth& p, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
-    WriteHeader(w, h, kPimboPayload);
-    w.Put8(kHeaderSize + 0, p.temperature);
-    w.Put8(kHeaderSize + 1, p.tempA);
-    w.Put8(kHeaderSize + 2, p.tempB);
-    w.Put8(kHeaderSize + 3, p.loadMode);
-    w.Put16(kHeaderSize + 4, p.redundancy);
+    WriteHeader(w, h, XRBIPMB_PIMBO_PAYLOAD);
+    const size_t b = kHeaderSize;
+    w.Put8(b + XRBIPMB_PIMBO_TEMPERATURE, p.temperature);
+    w.Put8(b + XRBIPMB_PIMBO_TEMP_A, p.tempA);
+    w.Put8(b + XRBIPMB_PIMBO_TEMP_B, p.tempB);
+    w.Put8(b + XRBIPMB_PIMBO_LOAD_MODE, p.loadMode);
+    w.Put16(b + XRBIPMB_PIMBO_REDUNDANCY, p.redundancy);
     return w.ok();
 }
 
 bool WriteQuonRecord(const RecordHeader& h, const PowerSupply& s, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
-    WriteHeader(w, h, kQuonPayload);
+    WriteHeader(w, h, XRBIPMB_QUON_PAYLOAD);
     const size_t b = kHeaderSize;
-    w.Put8(b + 0, s.ctrlReg);
+    w.Put8(b + XRBIPMB_QUON_CONTROL, s.ctrlReg);
     if (s.present) {
-        // 24-bit currents: low byte first, then the upper 16 bits.
-        w.Put8(b + 1, s.outCur & 0xFF);
-        w.Put16(b + 2, s.outCur >> 8);
-        w.Put8(b + 4, s.maxOutCur & 0xFF);
-        w.Put16(b + 5, s.maxOutCur >> 8);
-        w.Put8(b + 7, s.minOutCur & 0xFF);
-        w.Put16(b + 8, s.minOutCur >> 8);
-        w.Put16(b + 10, s.lineVolts);
-        w.PutBytes(b + 12, s.inTemp, 3);
-        w.PutBytes(b + 15, s.outTemp, 3);
-        w.Put8(b + 18, s.status);
-        w.Put8(b + 19, s.fwMajor);
-        w.Put8(b + 20, s.fwMinor);
+        PutCurrent(w, b + XRBIPMB_QUON_OUT_CURRENT, s.outCur);
+        PutCurrent(w, b + XRBIPMB_QUON_MAX_OUT_CURRENT, s.maxOutCur);
+        PutCurrent(w, b + XRBIPMB_QUON_MIN_OUT_CURRENT, s.minOutCur);
+        w.Put16(b + XRBIPMB_QUON_LINE_VOLTS, s.lineVolts);
+        w.PutBytes(b + XRBIPMB_QUON_IN_TEMP, s.inTemp, 3);
+        w.PutBytes(b + XRBIPMB_QUON_OUT_TEMP, s.outTemp, 3);
+        w.Put8(b + XRBIPMB_QUON_STATUS, s.status);
+        w.Put8(b + XRBIPMB_QUON_FW_MAJOR, s.fwMajor);
+        w.Put8(b + XRBIPMB_QUON_FW_MINOR, s.fwMinor);
     }
     return w.ok();
 }
 
 bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
-    WriteHeader(w, h, kSwitchPayload);
-    w.Put8(kHeaderSize, s.type);
-    w.Put16(kHeaderSize + 1, s.status);
+    WriteHeader(w, h, XRBIPMB_SWITCH_PAYLOAD);
+    w.Put8(kHeaderSize + XRBIPMB_SWITCH_TYPE, s.type);
+    w.Put16(kHeaderSize + XRBIPMB_SWITCH_STATUS, s.status);
     return w.ok();
 }
 
 size_t ChassisPayload(const Chassis& c) {
-    return 4 + 5 * c.bladeSlots;
+    return XRBIPMB_CHASSIS_FIRST_BLADE + XRBIPMB_BLADE_ENTRY_SIZE * c.bladeSlots;
 }
 
 bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
     WriteHeader(w, h, ChassisPayload(c));
-    w.Put32(kHeaderSize, static_cast<uint32_t>(c.bladeSlots));
+    w.Put32(kHeaderSize + XRBIPMB_CHASSIS_BLADE_COUNT, static_cast<uint32_t>(c.bladeSlots));
     for (size_t slot = 1; slot <= c.bladeSlots; ++slot) {
-        const size_t e = 16 + (slot - 1) * 5;
-        w.Put8(e + 1, static_cast<uint32_t>(slot));
+        const size_t e =
+            kHeaderSize + XRBIPMB_CHASSIS_FIRST_BLADE + (slot - 1) * XRBIPMB_BLADE_ENTRY_SIZE;
+        w.Put8(e + XRBIPMB_BLADE_SLOT, static_cast<uint32_t>(slot));
         for (const Blade& b : c.blades) {
             if (b.slot != slot)
                 continue;
-            w.Put8(e + 0, b.manufacturer);
-            w.Put8(e + 2, 1);
-            w.Put16(e + 3, b.productId);
+            w.Put8(e + XRBIPMB_BLADE_MANUFACTURER, b.manufacturer);
+            w.Put8(e + XRBIPMB_BLADE_PRESENT, 1);
+            w.Put16(e + XRBIPMB_BLADE_PRODUCT_ID, b.productId);
         }
     }
     return w.ok();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rack_model.h"
+#include "xrbipmb/xrbipmb.h"
 
 namespace xrbipmb {
 
@@ -27,13 +28,12 @@ constexpr size_t kIpmbResponseHeader = 6;
 bool WriteRackRecord(const RackModel& model, void* out, size_t capacity);
 bool WriteNameRecord(uint8_t selector, uint16_t chassisAddress, const std::string& name, void* out,
                      size_t capacity);
-// Payload sizes (bytes after the 12-byte header).
-constexpr size_t kVornaPayload = 8, kPimboPayload = 6, kQuonPayload = 21, kSwitchPayload = 3;
+// Field layouts: the XRBIPMB_VORNA_, _PIMBO_, _QUON_, _SWITCH_ and _CHASSIS_ offsets of
+// the public header.
 bool WriteVornaRecord(const RecordHeader& h, const VornaHealth& v, void* out, size_t capacity);
 bool WritePimboRecord(const RecordHeader& h, const PimboHealth& p, void* out, size_t capacity);
 bool WriteQuonRecord(const RecordHeader& h, const PowerSupply& s, void* out, size_t capacity);
 bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t capacity);
-// Blade entries of 5 bytes: manufacturer, slot, present flag, product id (LE).
 size_t ChassisPayload(const Chassis& c);
 bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity);
 

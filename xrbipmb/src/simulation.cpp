@@ -346,7 +346,7 @@ int Simulation::SwitchHealth(Transaction& t, void* out, uint16_t hops, const _Ra
         t.meter.Unanswered(2);
         return kFail;
     }
-    t.meter.Exchange(2, kSwitchPayload);
+    t.meter.Exchange(2, XRBIPMB_SWITCH_PAYLOAD);
     const RecordHeader h{{'S', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
     return WriteSwitchRecord(h, c.switches[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
                                                                                            : kFail;
@@ -367,7 +367,7 @@ int Simulation::QuonHealth(Transaction& t, void* out, uint16_t hops, const _Rack
         return kFail;
     }
     // An empty position answers with control register 0.
-    t.meter.Exchange(2, kQuonPayload);
+    t.meter.Exchange(2, XRBIPMB_QUON_PAYLOAD);
     const RecordHeader h{{'Q', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
     return WriteQuonRecord(h, c.supplies[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
                                                                                          : kFail;
@@ -382,7 +382,7 @@ int Simulation::PimboHealth(Transaction& t, void* out, uint16_t hops, const _Rac
         t.meter.Unanswered(1);
         return kFail;
     }
-    t.meter.Exchange(1, kPimboPayload);
+    t.meter.Exchange(1, XRBIPMB_PIMBO_PAYLOAD);
     const RecordHeader h{{'P', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
     return WritePimboRecord(h, c.pimbo, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
 }
@@ -396,7 +396,7 @@ int Simulation::VornaHealth(Transaction& t, void* out, uint16_t hops, const _Rac
         t.meter.Unanswered(1);
         return kFail;
     }
-    t.meter.Exchange(1, kVornaPayload);
+    t.meter.Exchange(1, XRBIPMB_VORNA_PAYLOAD);
     const RecordHeader h{{'V', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
     return WriteVornaRecord(h, c.vorna, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
 }

@@ -147,6 +147,62 @@ XRBIPMB_STATIC_ASSERT(offsetof(_RequestArgs, mode) == 20, "mode at 20");
 XRBIPMB_STATIC_ASSERT(offsetof(_RequestArgs, address) == 22, "address at 22");
 #endif
 
+/*
+ * Fields of the health and chassis records (get_vorna_health, get_pimbo_health,
+ * get_quon_health, get_switch_health, get_chassis). The records start with a
+ * XRBIPMB_RECORD_HEADER_SIZE-byte header; the offsets below count from the first byte
+ * after it. All values are unsigned, multi-byte ones little-endian; *_PAYLOAD is the size
+ * of the fields.
+ */
+enum {
+    /* blade enclosure controller */
+    XRBIPMB_VORNA_TEMPERATURE = 0,
+    XRBIPMB_VORNA_VOLT_A = 1,
+    XRBIPMB_VORNA_VOLT_B = 2,
+    XRBIPMB_VORNA_FUSE_A = 3,     /* 8 bits */
+    XRBIPMB_VORNA_FUSE_B = 4,     /* 8 bits */
+    XRBIPMB_VORNA_NET_FUSE_A = 5, /* 2 bits */
+    XRBIPMB_VORNA_NET_FUSE_B = 6, /* 2 bits */
+    XRBIPMB_VORNA_NET_SLOT_TYPE = 7,
+    XRBIPMB_VORNA_PAYLOAD = 8,
+
+    /* power supply enclosure controller */
+    XRBIPMB_PIMBO_TEMPERATURE = 0,
+    XRBIPMB_PIMBO_TEMP_A = 1,
+    XRBIPMB_PIMBO_TEMP_B = 2,
+    XRBIPMB_PIMBO_LOAD_MODE = 3,  /* 2 bits */
+    XRBIPMB_PIMBO_REDUNDANCY = 4, /* 16 bits, 10 used */
+    XRBIPMB_PIMBO_PAYLOAD = 6,
+
+    /* power supply; a current is its low byte + 256 x the 16-bit value after it */
+    XRBIPMB_QUON_CONTROL = 0, /* 0: no power supply at this position */
+    XRBIPMB_QUON_OUT_CURRENT = 1,
+    XRBIPMB_QUON_MAX_OUT_CURRENT = 4,
+    XRBIPMB_QUON_MIN_OUT_CURRENT = 7,
+    XRBIPMB_QUON_LINE_VOLTS = 10, /* 16 bits */
+    XRBIPMB_QUON_IN_TEMP = 12,    /* 3 bytes: current, threshold, fail */
+    XRBIPMB_QUON_OUT_TEMP = 15,   /* 3 bytes: current, threshold, fail */
+    XRBIPMB_QUON_STATUS = 18,     /* bits 0 PSON, 1 ACOK, 2 Fail */
+    XRBIPMB_QUON_FW_MAJOR = 19,
+    XRBIPMB_QUON_FW_MINOR = 20,
+    XRBIPMB_QUON_PAYLOAD = 21,
+
+    /* network switch */
+    XRBIPMB_SWITCH_TYPE = 0,
+    XRBIPMB_SWITCH_STATUS = 1, /* 16 bits */
+    XRBIPMB_SWITCH_PAYLOAD = 3,
+
+    /* chassis record: a blade count, then that many blade entries */
+    XRBIPMB_CHASSIS_BLADE_COUNT = 0, /* 32 bits */
+    XRBIPMB_CHASSIS_FIRST_BLADE = 4,
+    XRBIPMB_BLADE_ENTRY_SIZE = 5,
+    /* fields of a blade entry */
+    XRBIPMB_BLADE_MANUFACTURER = 0,
+    XRBIPMB_BLADE_SLOT = 1,
+    XRBIPMB_BLADE_PRESENT = 2,
+    XRBIPMB_BLADE_PRODUCT_ID = 3 /* 16 bits, 0: empty position */
+};
+
 /* What the navigator's information query returns (one library operation each). */
 typedef enum getinfoType {
     getinfoSwitchHealth = 0,
