@@ -34,9 +34,9 @@ std::string ComponentApiTest::Config(const std::string& path, const std::string&
 void ComponentApiTest::WriteStateWithDevice(const std::string& path) {
     FakeComponent component;
     FakeDevice* device = component.Add(new FakeDevice("dev0"));
-    device->AddTest(new ScriptedTest("pass", device, Script::Pass));
-    device->AddTest(new ScriptedTest("fail", device, Script::Fail));
-    device->AddTest(new ScriptedTest("wait", device, Script::WaitForCancel));
+    device->AddTest(new ScriptedTest(device, "pass", {Outcome::Pass}));
+    device->AddTest(new ScriptedTest(device, "fail", {Outcome::Fail}));
+    device->AddTest(new ScriptedTest(device, "wait", {Outcome::WaitForCancel}));
     optstream out(path);
     out.WriteReference(&component);
     ASSERT_TRUE(out.close());

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "device/fakes.h"
 #include "support/component_api.h"
+#include "support/fakes.h"
 
 class ComponentApiTest : public ::testing::Test {
   protected:

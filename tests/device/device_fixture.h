@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "component/entry_points.h"
-#include "fakes.h"
+#include "support/fakes.h"
 
 class LiveComponentTest : public ::testing::Test {
   protected:

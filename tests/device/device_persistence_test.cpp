@@ -43,8 +43,8 @@ TEST(DevicePersistence, ADeviceIsWrittenOnceAndItsTestsPointBackToIt) {
         FakeDevice* device = component.Add(new FakeDevice("disk7"));
         device->SetCaption("Disk");
         device->SetBusyFlag(true);
-        device->AddTest(new ScriptedTest("t1", device));
-        device->AddTest(new ScriptedTest("t2", device, Script::Fail));
+        device->AddTest(new ScriptedTest(device, "t1"));
+        device->AddTest(new ScriptedTest(device, "t2", {Outcome::Fail}));
         device->AddInterface("bus0", "Bus", "the bus", Child);
         device->AddDiagnosis(new FakeDiagnosis("d1", device, "passed"));
         component.Add(new FakeDevice("disk10"));
@@ -67,7 +67,8 @@ TEST(DevicePersistence, ADeviceIsWrittenOnceAndItsTestsPointBackToIt) {
     ASSERT_EQ(device->GetTests().size(), 2u);
     for (::Test* test : device->GetTests())
         EXPECT_EQ(test->GetDevice(), device);
-    EXPECT_EQ(static_cast<ScriptedTest*>(device->FindTest("t2"))->script, Script::Fail);
+    EXPECT_EQ(static_cast<ScriptedTest*>(device->FindTest("t2"))->outcomes,
+              std::deque<Outcome>{Outcome::Fail});
     ASSERT_EQ(device->GetDiagnoses().size(), 1u);
     EXPECT_EQ(device->GetDiagnoses().front()->GetDevice(), device);
     XmlObject id(device->ID(true));

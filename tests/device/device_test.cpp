@@ -69,10 +69,10 @@ TEST_F(DeviceTest, FindDeviceMatchesTheWholeNameInNaturalOrder) {
 TEST_F(DeviceTest, AddTestReplacesAndDeletesItsNamesake) {
     const int before = ScriptedTest::alive;
     FakeDevice device("dev0");
-    auto* first = new ScriptedTest("t", &device);
+    auto* first = new ScriptedTest(&device, "t");
     device.AddTest(first);
     device.AddTest(first);  // the same object again is not held twice
-    auto* second = new ScriptedTest("t", &device);
+    auto* second = new ScriptedTest(&device, "t");
     device.AddTest(second);
     device.AddTest(nullptr);
     ASSERT_EQ(device.GetTests().size(), 1u);
@@ -158,7 +158,9 @@ TEST_F(DeviceTest, PropertiesThenInterfacesInOrderWithTheirRoles) {
 TEST_F(DeviceTest, RunTestAnnouncesStartAndOutcomeAroundTheRun) {
     FakeDevice* device = component.Add(new FakeDevice("dev0"));
     device->SetCaption("Disk");
-    device->AddTest(new ScriptedTest("t1", device, Script::Pass));
+    auto* test = new ScriptedTest(device, "t1");
+    test->SetCaption("t1 caption");
+    device->AddTest(test);
     XmlObject command("<runTest device=\"dev0\" test=\"t1\" retries=\"0\"/>");
     XmlObject result(device->RunTest(command));
     EXPECT_EQ(result.GetAttributeValue("currentState"), "passed");

@@ -1,6 +1,6 @@
-// Small stand-ins for the test framework's tests: a device, a test whose body follows a
-// script, and a live component whose host callback records every document and answers
-// prompts from a script (optionally holding the reply until released).
+// A live component for the test framework's tests (with the fakes of tests/support) whose
+// host callback records every document and answers prompts from a script (optionally
+// holding the reply until released).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,107 +16,11 @@
 
 #include "component/entry_points.h"
 #include "component/test_component.h"
-#include "device/device.h"
+#include "support/fakes.h"
 #include "test/test.h"
 #include "vex/errors.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
-
-class FakeDevice : public Device {
-  public:
-    explicit FakeDevice(const std::string& name = "Rack0") : Device(name, false) {}
-    std::string GetClassName() const override { return "FakeDevice"; }
-    void DoID(XmlObject&, bool) override {}
-    const char* GetRealClassName() const override { return "FakeDevice"; }
-    Persistent* CreateCopy() const override { return new FakeDevice(*this); }
-    void CopyFromPointer(const Persistent*) override {}
-};
-
-// What one try of a ScriptedTest does.
-enum class Outcome {
-    Pass,
-    Fail,
-    ThrowVex,
-    ThrowFrontend,
-    ThrowCString,
-    ThrowRuntime,
-    ThrowString,
-    ThrowInt
-};
-
-class ScriptedTest : public Test {
-  public:
-    explicit ScriptedTest(Device* device, const std::string& name = "T1") : Test(name, device) {}
-
-    std::deque<Outcome> outcomes;  // one per try; an empty script passes
-    std::function<void(ScriptedTest&)> onTry, onSetup, onCleanup;
-    std::function<void()> onSetParameters;
-    std::vector<std::string> tryAttributes;  // currentTry as each try saw it
-    int setups = 0, cleanups = 0;
-    bool locks = false;
-
-    bool LocksDevice() override { return locks; }
-    void SetParameters() override {
-        if (onSetParameters)
-            onSetParameters();
-    }
-    void DoSetup(const XmlObject&) override {
-        ++setups;
-        if (onSetup)
-            onSetup(*this);
-    }
-    void DoCleanup(const XmlObject&) override {
-        ++cleanups;
-        if (onCleanup)
-            onCleanup(*this);
-    }
-    bool DoRun(const XmlObject& command) override {
-        tryAttributes.push_back(command.GetAttributeValue(xmldef::currentTry));
-        if (onTry)
-            onTry(*this);
-        if (outcomes.empty())
-            return true;
-        Outcome next = outcomes.front();
-        if (outcomes.size() > 1)
-            outcomes.pop_front();  // the last outcome repeats
-        switch (next) {
-            case Outcome::Pass:
-                return true;
-            case Outcome::Fail:
-                return false;
-            case Outcome::ThrowVex:
-                throw VexError("Bad data", "detail");
-            case Outcome::ThrowFrontend:
-                throw FrontendError("Bad input", "detail");
-            case Outcome::ThrowCString:
-                throw "boom";
-            case Outcome::ThrowRuntime:
-                throw std::runtime_error("runtime trouble");
-            case Outcome::ThrowString:
-                throw std::string("string trouble");
-            case Outcome::ThrowInt:
-                throw 7;
-        }
-        return false;
-    }
-    int Tries() const { return static_cast<int>(tryAttributes.size()); }
-
-    // Settings a derived test makes in its constructor.
-    void SetInteractive(bool on) { interactive = on; }
-    void SetRomTest(bool on) { romTest = on; }
-    void SetCaption(const std::string& text) { caption = text; }
-    void SetBlankPromptTitle(bool on) { blankPromptTitle = on; }
-    void SetLastCpu(int cpu) { lastCpu = cpu; }
-    void SetCatalogExtras(bool runNow, int uiTime, const std::string& why) {
-        runMeNow = runNow;
-        disableUITime = uiTime;
-        unavailable = why;
-    }
-
-    const char* GetRealClassName() const override { return "ScriptedTest"; }
-    Persistent* CreateCopy() const override { return new ScriptedTest(*this); }
-    void CopyFromPointer(const Persistent*) override {}
-};
 
 // The host side of the component: documents sent and scripted replies.
 class RecordingHost {

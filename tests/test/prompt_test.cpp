@@ -4,7 +4,7 @@
 
 namespace {
 
-class PromptTest : public FrameworkTest {
+class UserPrompts : public FrameworkTest {
   protected:
     void SetUp() override {
         FrameworkTest::SetUp();
@@ -26,7 +26,7 @@ class PromptTest : public FrameworkTest {
     ScriptedTest test{&device};
 };
 
-TEST_F(PromptTest, ButtonPromptSendsTheGivenButtonsAndAnswersTheirPosition) {
+TEST_F(UserPrompts, ButtonPromptSendsTheGivenButtonsAndAnswersTheirPosition) {
     std::string stateWhileShown;
     host.onPrompt = [&] { stateWhileShown = test.GetStatus(); };
     host.Reply(ReplyWithValue("1"));
@@ -48,7 +48,7 @@ TEST_F(PromptTest, ButtonPromptSendsTheGivenButtonsAndAnswersTheirPosition) {
     EXPECT_EQ(LastLogLine(), "Rack Caption - T1;Press the button");
 }
 
-TEST_F(PromptTest, AnswerNumberIsTheReplysDecimalPrefix) {
+TEST_F(UserPrompts, AnswerNumberIsTheReplysDecimalPrefix) {
     const struct {
         const char* reply;
         const char* text;
@@ -63,7 +63,7 @@ TEST_F(PromptTest, AnswerNumberIsTheReplysDecimalPrefix) {
     }
 }
 
-TEST_F(PromptTest, NoReplyAtAllIsNotAnAnswer) {
+TEST_F(UserPrompts, NoReplyAtAllIsNotAnAnswer) {
     std::vector<std::string> options{"Yes", "No"};
     host.Reply("");  // the callback returns null
     try {
@@ -75,7 +75,7 @@ TEST_F(PromptTest, NoReplyAtAllIsNotAnAnswer) {
     EXPECT_EQ(test.GetStatus(), xmldef::waitingForPrompt);
 }
 
-TEST_F(PromptTest, LaterTriesCarryTheTrySuffix) {
+TEST_F(UserPrompts, LaterTriesCarryTheTrySuffix) {
     test.SetCaption("Button check");
     test.outcomes = {Outcome::Fail, Outcome::Pass};
     test.onTry = [](ScriptedTest& t) { t.PromptUser("Press", "OK"); };
@@ -88,7 +88,7 @@ TEST_F(PromptTest, LaterTriesCarryTheTrySuffix) {
     EXPECT_EQ(LastLogLine(), "Rack Caption - Button check;Press (try #2)");
 }
 
-TEST_F(PromptTest, TestWithoutDeviceNamesNone) {
+TEST_F(UserPrompts, TestWithoutDeviceNamesNone) {
     ScriptedTest loose(nullptr, "Loose");
     loose.SetInteractive(true);
     loose.PromptUser("Q", "OK");
@@ -96,7 +96,7 @@ TEST_F(PromptTest, TestWithoutDeviceNamesNone) {
     EXPECT_EQ(LastLogLine(), "no device caption - Loose;Q");
 }
 
-TEST_F(PromptTest, SuperLedRunsGetTitleHotKeysAndPictures) {
+TEST_F(UserPrompts, SuperLedRunsGetTitleHotKeysAndPictures) {
     XmlObject request = Request({{xmldef::superLedTest, "1"}, {xmldef::retries, "0"}});
     std::vector<std::string> thirteen;
     for (int i = 0; i < 13; ++i)
@@ -119,7 +119,7 @@ TEST_F(PromptTest, SuperLedRunsGetTitleHotKeysAndPictures) {
     EXPECT_EQ(LastPrompt().GetAttributeValue(xmldef::titleCaption), "  ");
 }
 
-TEST_F(PromptTest, SuperLedTableRowsAndResponseText) {
+TEST_F(UserPrompts, SuperLedTableRowsAndResponseText) {
     SuperLEDPrompt table;
     ASSERT_EQ(table.captions.size(), 12u);
     ASSERT_EQ(table.pictures.size(), 12u);
@@ -135,7 +135,7 @@ TEST_F(PromptTest, SuperLedTableRowsAndResponseText) {
     EXPECT_EQ(test.SuperLEDResponseString(nullptr), "");
 }
 
-TEST_F(PromptTest, FailuresWhileAsking) {
+TEST_F(UserPrompts, FailuresWhileAsking) {
     std::vector<std::string> options{"OK"};
     ScriptedTest quiet(&device, "Quiet");
     EXPECT_THROW(quiet.PromptUser("Q", "OK"), VexError);
@@ -166,7 +166,7 @@ class CannedPrompt : public Prompt {
     }
 };
 
-TEST_F(PromptTest, SwitchedPromptHandlesLogAndReply) {
+TEST_F(UserPrompts, SwitchedPromptHandlesLogAndReply) {
     auto* canned = new CannedPrompt;
     EXPECT_EQ(test.SwitchPrompt(canned), canned);
     EXPECT_EQ(test.SwitchPrompt(canned), canned);  // switching to itself keeps it

@@ -22,12 +22,16 @@ struct RetryCase {
     bool rangeError;
 };
 
-class RunTest : public FrameworkTest {
+class TestRuns : public FrameworkTest {
   protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        device.className = "FakeDevice";  // errors name the device's class
+    }
     FakeDevice device;
 };
 
-TEST_F(RunTest, RetryAttributeGivesTheNumberOfTries) {
+TEST_F(TestRuns, RetryAttributeGivesTheNumberOfTries) {
     const RetryCase cases[] = {
         {nullptr, false, 2, false}, {"0", false, 1, false},    {"5", false, 6, false},
         {"6", false, 0, true},      {"x", false, 2, false},    {"", false, 2, false},
@@ -54,7 +58,7 @@ TEST_F(RunTest, RetryAttributeGivesTheNumberOfTries) {
     }
 }
 
-TEST_F(RunTest, FailThenPassPassesOnTheSecondTry) {
+TEST_F(TestRuns, FailThenPassPassesOnTheSecondTry) {
     ScriptedTest test(&device);
     test.outcomes = {Outcome::Fail, Outcome::Pass};
     XmlObject request = Request({});
@@ -93,7 +97,7 @@ struct ThrowCase {
     const char* detailPart;
 };
 
-TEST_F(RunTest, LastTryFailureBecomesTheErrorElement) {
+TEST_F(TestRuns, LastTryFailureBecomesTheErrorElement) {
     device.SetDescription("Rack");
     const ThrowCase cases[] = {
         // Errors from the body arrive as plain VexErrors, so even a FrontendError is
@@ -125,7 +129,7 @@ TEST_F(RunTest, LastTryFailureBecomesTheErrorElement) {
     }
 }
 
-TEST_F(RunTest, EarlierVexErrorsAreForgottenButOtherExceptionsEndTheRun) {
+TEST_F(TestRuns, EarlierVexErrorsAreForgottenButOtherExceptionsEndTheRun) {
     ScriptedTest recovers(&device);
     recovers.outcomes = {Outcome::ThrowVex, Outcome::ThrowFrontend, Outcome::Pass};
     XmlObject request = Request({{xmldef::retries, "5"}});
@@ -141,7 +145,7 @@ TEST_F(RunTest, EarlierVexErrorsAreForgottenButOtherExceptionsEndTheRun) {
     EXPECT_EQ(stops.Tries(), 1);
 }
 
-TEST_F(RunTest, ErrorsOutsideTheTriesFailWithoutATry) {
+TEST_F(TestRuns, ErrorsOutsideTheTriesFailWithoutATry) {
     ScriptedTest setupFails(&device);
     setupFails.onSetup = [](ScriptedTest&) { throw FrontendError("No cable", ""); };
     XmlObject request = Request({});
@@ -165,7 +169,7 @@ TEST_F(RunTest, ErrorsOutsideTheTriesFailWithoutATry) {
               "Parameter outside acceptable range");
 }
 
-TEST_F(RunTest, CancelBeforeTheNextTryOrAfterTheLastGivesCanceled) {
+TEST_F(TestRuns, CancelBeforeTheNextTryOrAfterTheLastGivesCanceled) {
     // During a try that is not the last: the next try is not started.
     ScriptedTest early(&device);
     early.outcomes = {Outcome::Fail};
@@ -194,7 +198,7 @@ TEST_F(RunTest, CancelBeforeTheNextTryOrAfterTheLastGivesCanceled) {
               xmldef::passed);
 }
 
-TEST_F(RunTest, BusyDeviceBlocksWithoutTouchingTheTest) {
+TEST_F(TestRuns, BusyDeviceBlocksWithoutTouchingTheTest) {
     device.SetBusyFlag(true);
     ScriptedTest test(&device);
     XmlObject request = Request({});
@@ -206,7 +210,7 @@ TEST_F(RunTest, BusyDeviceBlocksWithoutTouchingTheTest) {
     ASSERT_EQ(host.Documents(xmldef::diagUpdate).size(), 1u);
 }
 
-TEST_F(RunTest, LockingTestHoldsTheBusyFlagForItsRunOnly) {
+TEST_F(TestRuns, LockingTestHoldsTheBusyFlagForItsRunOnly) {
     ScriptedTest test(&device);
     test.locks = true;
     bool busyDuringTry = false;
@@ -224,7 +228,7 @@ TEST_F(RunTest, LockingTestHoldsTheBusyFlagForItsRunOnly) {
     EXPECT_FALSE(device.IsBusy());
 }
 
-TEST_F(RunTest, WithoutDeviceRunThrowsAndSendsNothing) {
+TEST_F(TestRuns, WithoutDeviceRunThrowsAndSendsNothing) {
     ScriptedTest test(nullptr);
     XmlObject request = Request({});
     try {
@@ -238,7 +242,7 @@ TEST_F(RunTest, WithoutDeviceRunThrowsAndSendsNothing) {
     EXPECT_FALSE(test.CreateEventObject(xmldef::diagUpdate).HasAttribute(xmldef::device));
 }
 
-TEST_F(RunTest, ProgressIsUnsignedPercentArithmetic) {
+TEST_F(TestRuns, ProgressIsUnsignedPercentArithmetic) {
     ScriptedTest test(&device);
     const struct {
         unsigned current, total;
@@ -254,7 +258,7 @@ TEST_F(RunTest, ProgressIsUnsignedPercentArithmetic) {
     EXPECT_EQ(host.Documents(xmldef::diagUpdate).size(), 5u);
 }
 
-TEST_F(RunTest, ErrorObjectNamesDeviceErrorAndProcessor) {
+TEST_F(TestRuns, ErrorObjectNamesDeviceErrorAndProcessor) {
     device.SetDescription("Rack");
     ScriptedTest test(&device);
     test.SetLastCpu(1);
@@ -268,7 +272,7 @@ TEST_F(RunTest, ErrorObjectNamesDeviceErrorAndProcessor) {
     EXPECT_EQ(test.GetErrorObject().GetContent(), "Ran on CPU 1");
 }
 
-TEST_F(RunTest, OutputOfALongerEarlierTryRemainsAtTheEnd) {
+TEST_F(TestRuns, OutputOfALongerEarlierTryRemainsAtTheEnd) {
     ScriptedTest test(&device);
     test.outcomes = {Outcome::Fail, Outcome::Pass};
     test.onTry = [](ScriptedTest& t) {
@@ -279,7 +283,7 @@ TEST_F(RunTest, OutputOfALongerEarlierTryRemainsAtTheEnd) {
     EXPECT_EQ(result.FindFirstMatch(xmldef::output)->GetContent(), "abng text");
 }
 
-TEST_F(RunTest, CatalogueEntryListsFlagsRetriesAndEachParameterOnce) {
+TEST_F(TestRuns, CatalogueEntryListsFlagsRetriesAndEachParameterOnce) {
     ScriptedTest test(&device);
     NumericParameter<int> count;
     test.onSetParameters = [&] {
@@ -316,7 +320,7 @@ TEST_F(RunTest, CatalogueEntryListsFlagsRetriesAndEachParameterOnce) {
     EXPECT_EQ(entry.GetAttributeValue(xmldef::unavailable), "No rack");
 }
 
-TEST_F(RunTest, DirectDoRunParsesParametersAndRunsTheBodyOnly) {
+TEST_F(TestRuns, DirectDoRunParsesParametersAndRunsTheBodyOnly) {
     ScriptedTest test(&device);
     NumericParameter<int> count;
     test.onSetParameters = [&] {
@@ -330,7 +334,7 @@ TEST_F(RunTest, DirectDoRunParsesParametersAndRunsTheBodyOnly) {
     EXPECT_EQ(host.Count(), 0u);
 }
 
-TEST_F(RunTest, CopyHasItsOwnPromptAndNoBorrowedParameters) {
+TEST_F(TestRuns, CopyHasItsOwnPromptAndNoBorrowedParameters) {
     ScriptedTest test(&device);
     NumericParameter<int> count;
     test.onSetParameters = [&] { test.AddParameter(&count); };
@@ -343,7 +347,7 @@ TEST_F(RunTest, CopyHasItsOwnPromptAndNoBorrowedParameters) {
     EXPECT_TRUE(copy.GetParameterList().GetParameters().empty());
 }
 
-TEST_F(RunTest, PersistedFieldsSurviveARoundTrip) {
+TEST_F(TestRuns, PersistedFieldsSurviveARoundTrip) {
     const std::string path = ::testing::TempDir() + "fwb_test_state.bin";
     ScriptedTest original(nullptr, "Persisted");
     original.SetCaption("Cap");
@@ -370,7 +374,7 @@ TEST_F(RunTest, PersistedFieldsSurviveARoundTrip) {
     std::remove(path.c_str());
 }
 
-TEST_F(RunTest, EachTryLeavesTheThreadOnEveryAvailableProcessor) {
+TEST_F(TestRuns, EachTryLeavesTheThreadOnEveryAvailableProcessor) {
     const uint64_t every = dvmGetCpuAvailMask();
     if ((every & (every - 1)) == 0)
         GTEST_SKIP() << "needs two processors";

@@ -1,7 +1,9 @@
-#include "fakes.h"
+#include "support/fakes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "device/property.h"
@@ -24,18 +26,57 @@ void FakeDevice::AddPropertyForTest(const std::string& name, const std::string& 
     AddProperty(new Property(name, name + " caption", value));
 }
 
-bool ScriptedTest::DoRun(const XmlObject&) {
-    switch (script) {
-        case Script::Pass:
+// A copy takes the script, not the hooks: they capture the original's surroundings.
+ScriptedTest::ScriptedTest(const ScriptedTest& other)
+    : Test(other), outcomes(other.outcomes), locks(other.locks) {
+    ++alive;
+}
+
+void ScriptedTest::ReadAndWrite(ptstream& s, direction d, unsigned int v) {
+    Test::ReadAndWrite(s, d, v);
+    constexpr int kMaxOutcomes = 64;  // a damaged file must not make a huge script
+    int count = static_cast<int>(outcomes.size());
+    Transfer(s, d, count);
+    if (d == 0)  // reading
+        outcomes.assign(static_cast<size_t>(std::clamp(count, 0, kMaxOutcomes)), Outcome::Pass);
+    for (Outcome& outcome : outcomes) {
+        int stored = static_cast<int>(outcome);
+        Transfer(s, d, stored);
+        outcome = static_cast<Outcome>(stored);
+    }
+}
+
+bool ScriptedTest::DoRun(const XmlObject& command) {
+    tryAttributes.push_back(command.GetAttributeValue(xmldef::currentTry));
+    if (onTry)
+        onTry(*this);
+    if (outcomes.empty())
+        return true;
+    const Outcome next = outcomes.front();
+    if (outcomes.size() > 1)
+        outcomes.pop_front();
+    switch (next) {
+        case Outcome::Pass:
             return true;
-        case Script::Fail:
+        case Outcome::Fail:
             return false;
-        case Script::WaitForCancel: {
+        case Outcome::WaitForCancel:
             waiting.store(true);
             for (int i = 0; i < 1000 && !IsCanceled(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return true;
-        }
+        case Outcome::ThrowVex:
+            throw VexError("Bad data", "detail");
+        case Outcome::ThrowFrontend:
+            throw FrontendError("Bad input", "detail");
+        case Outcome::ThrowCString:
+            throw "boom";
+        case Outcome::ThrowRuntime:
+            throw std::runtime_error("runtime trouble");
+        case Outcome::ThrowString:
+            throw std::string("string trouble");
+        case Outcome::ThrowInt:
+            throw 7;
     }
     return false;
 }

@@ -1,9 +1,11 @@
 // Small persistable fakes for tests that need a component with devices: a device, a test
-// whose body follows a script, a diagnosis with a fixed outcome, a component, and a
+// whose tries follow a script, a diagnosis with a fixed outcome, a component, and a
 // callback that records every document it receives.
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,11 +21,14 @@
 
 class FakeDevice : public Device {
   public:
-    FakeDevice() = default;
-    explicit FakeDevice(const std::string& name, bool uniquify = false) : Device(name, uniquify) {}
+    explicit FakeDevice(const std::string& name = "Rack0", bool uniquify = false)
+        : Device(name, uniquify) {}
     FakeDevice(const FakeDevice&) = default;
     VORLAN_PERSISTENT_COPY(FakeDevice)
     const char* GetRealClassName() const override { return "FakeDevice"; }
+    std::string GetClassName() const override {
+        return className.empty() ? Device::GetClassName() : className;
+    }
     void ReadAndWrite(ptstream& s, direction d, unsigned int v) override {
         Device::ReadAndWrite(s, d, v);
     }
@@ -36,37 +41,80 @@ class FakeDevice : public Device {
     }
     void AddPropertyForTest(const std::string& name, const std::string& value);
 
+    std::string className;  // empty: the device class of the framework
     bool failDoID = false;
     int initializeCalls = 0;
     int uninitializeCalls = 0;
 };
 
-// What the body of a ScriptedTest does on each try.
-enum class Script { Pass, Fail, WaitForCancel };
+// What one try of a ScriptedTest does.
+enum class Outcome {
+    Pass,
+    Fail,
+    WaitForCancel,  // polls the cancel flag for up to 5 s, then passes
+    ThrowVex,
+    ThrowFrontend,
+    ThrowCString,
+    ThrowRuntime,
+    ThrowString,
+    ThrowInt
+};
 
+// A test whose tries take their outcomes from a script, with hooks into each step. Only
+// the script is stored with the test's own fields; the hooks stay behind.
 class ScriptedTest : public Test {
   public:
     ScriptedTest() { ++alive; }
-    ScriptedTest(const std::string& name, Device* device, Script script = Script::Pass)
-        : Test(name, device), script(script) {
-        caption = name + " caption";
+    explicit ScriptedTest(Device* device, const std::string& name = "T1",
+                          std::deque<Outcome> script = {})
+        : Test(name, device), outcomes(std::move(script)) {
         ++alive;
     }
-    ScriptedTest(const ScriptedTest& other) : Test(other), script(other.script) { ++alive; }
+    ScriptedTest(const ScriptedTest& other);
     ~ScriptedTest() override { --alive; }
     VORLAN_PERSISTENT_COPY(ScriptedTest)
     const char* GetRealClassName() const override { return "ScriptedTest"; }
-    void ReadAndWrite(ptstream& s, direction d, unsigned int v) override {
-        Test::ReadAndWrite(s, d, v);
-        int stored = static_cast<int>(script);
-        Transfer(s, d, stored);
-        script = static_cast<Script>(stored);
+    void ReadAndWrite(ptstream& s, direction d, unsigned int v) override;
+
+    std::deque<Outcome> outcomes;  // one per try, the last one repeats; empty passes
+    std::function<void(ScriptedTest&)> onTry, onSetup, onCleanup;
+    std::function<void()> onSetParameters;
+    std::vector<std::string> tryAttributes;  // currentTry as each try saw it
+    int setups = 0, cleanups = 0;
+    bool locks = false;
+
+    bool LocksDevice() override { return locks; }
+    void SetParameters() override {
+        if (onSetParameters)
+            onSetParameters();
+    }
+    void DoSetup(const XmlObject&) override {
+        ++setups;
+        if (onSetup)
+            onSetup(*this);
+    }
+    void DoCleanup(const XmlObject&) override {
+        ++cleanups;
+        if (onCleanup)
+            onCleanup(*this);
     }
     bool DoRun(const XmlObject& command) override;
+    int Tries() const { return static_cast<int>(tryAttributes.size()); }
 
-    Script script = Script::Pass;
+    // Settings a derived test makes in its constructor.
+    void SetInteractive(bool on) { interactive = on; }
+    void SetRomTest(bool on) { romTest = on; }
+    void SetCaption(const std::string& text) { caption = text; }
+    void SetBlankPromptTitle(bool on) { blankPromptTitle = on; }
+    void SetLastCpu(int cpu) { lastCpu = cpu; }
+    void SetCatalogExtras(bool runNow, int uiTime, const std::string& why) {
+        runMeNow = runNow;
+        disableUITime = uiTime;
+        unavailable = why;
+    }
+
     static std::atomic<int> alive;
-    // Set when a WaitForCancel body has started (so a canceller knows when to act).
+    // Set when a WaitForCancel try has started (so a canceller knows when to act).
     static std::atomic<bool> waiting;
 };
 
