@@ -9,12 +9,11 @@
 #include "device/interface.h"
 #include "device/search_device.h"
 #include "device_fixture.h"
+#include "support/files.h"
 
 namespace {
 
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "/device_persistence_" + std::to_string(getpid()) + "_" + name;
-}
+using support::TempPath;
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

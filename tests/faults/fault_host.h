@@ -18,50 +18,29 @@
 #include <vector>
 
 #include "support/component_api.h"
+#include "support/files.h"
+#include "support/simulator.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
 namespace faults {
 
-inline std::string BuildPath(const std::string& relative) {
-    return std::string(VORLAN_BUILD_DIR) + "/" + relative;
-}
-inline std::string SourcePath(const std::string& relative) {
-    return std::string(VORLAN_SOURCE_DIR) + "/" + relative;
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// A file name private to this process, under the temporary folder.
-inline std::string TempPath(const std::string& name) {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder ? folder : "/tmp") + "/vorlan-faults-" +
-           std::to_string(getpid()) + "-" + name;
-}
+using support::BuildPath;
+using support::ReadText;
+using support::SourcePath;
+using support::TempPath;
+using support::WriteText;
 
 // The access library the component will load, and the rack model the simulator serves
-// (empty: its built-in default rack).
+// (empty: its built-in default rack), with no simulated bus time.
 inline void UseAccessLibrary(const std::string& library, const std::string& model = "") {
-    setenv("XRBIPMB_LIBRARY", library.c_str(), 1);
-    setenv("XRBIPMB_BUS_KBPS", "0", 1);
-    if (model.empty()) {
-        unsetenv("XRBIPMB_RACK");
-    } else {
-        setenv("XRBIPMB_RACK", model.c_str(), 1);
-    }
+    support::SimulatorSetup setup;
+    setup.rack = model;
+    setup.fullSpeed = true;
+    support::UseAccessLibrary(library, setup);
 }
 inline std::string Simulator() {
-    return BuildPath("lib/libxrbipmb.so");
+    return support::SimulatorLibrary();
 }
 inline void UseSimulator(const std::string& model = "") {
     UseAccessLibrary(Simulator(), model);

@@ -246,7 +246,7 @@ TEST_F(NavigatorTest, StateFileRoundTripKeepsTheCache) {
     entry.serialNumber[15] = 'Z';
     entry.chassisCount = 1;
 
-    const std::string path = racktest::TempFile("navigator.state");
+    const std::string path = racktest::TempPath("navigator.state");
     {
         optstream out(path);
         out.WriteReference(&nav);

@@ -44,8 +44,8 @@ std::string ReadText(const std::string& path) {
 std::string DefaultModelWithFaults(const std::string& name, const std::string& faults) {
     std::string text = ReadText(DefaultModel());
     text.insert(text.rfind("</rack>"), "<faults>" + faults + "</faults>\n");
-    const std::string path = racktest::TempFile(name + ".xml");
-    racktest::WriteFile(path, text);
+    const std::string path = racktest::TempPath(name + ".xml");
+    racktest::WriteText(path, text);
     return path;
 }
 
@@ -177,7 +177,7 @@ TEST(RackIdentificationTest, FruParsingSwitch) {
 
 TEST(RackCatalogTest, DescribesTheRackWithoutTouchingIt) {
     RunIsolated([] {
-        const std::string stats = racktest::TempFile("catalog.stats");
+        const std::string stats = racktest::TempPath("catalog.stats");
         UseSimulator("", stats);
         const ComponentApi& api = Start();
         const XmlObject answer(api.Execute("<catalog/>"));
@@ -197,9 +197,9 @@ TEST(RackCatalogTest, DescribesTheRackWithoutTouchingIt) {
 // restored navigator restarts the dispatcher and reads the rack record, no FRU area.
 TEST(RackStateTest, RestoreKeepsTheCacheWithoutRereadingIt) {
     RunIsolated([] {
-        const std::string state = racktest::TempFile("rack.state");
-        const std::string firstStats = racktest::TempFile("first.stats");
-        const std::string secondStats = racktest::TempFile("second.stats");
+        const std::string state = racktest::TempPath("rack.state");
+        const std::string firstStats = racktest::TempPath("first.stats");
+        const std::string secondStats = racktest::TempPath("second.stats");
         UseSimulator("", firstStats);
         XmlObject configuration;
         configuration.SetTag("configuration");

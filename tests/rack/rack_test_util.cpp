@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/simulator.h"
+
 namespace racktest {
 
 Bytes Text8(const std::string& text) {
@@ -71,23 +73,6 @@ void RunIsolated(const std::function<void()>& body) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the isolated case failed (see its output above)";
 }
 
-std::string BuildPath(const std::string& relative) {
-    return std::string(VORLAN_BUILD_DIR) + "/" + relative;
-}
-
-std::string SourcePath(const std::string& relative) {
-    return std::string(VORLAN_SOURCE_DIR) + "/" + relative;
-}
-
-std::string TempFile(const std::string& name) {
-    return ::testing::TempDir() + "/rack_" + std::to_string(getpid()) + "_" + name;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::map<std::string, long long> ReadStats(const std::string& path) {
     std::map<std::string, long long> stats;
     std::ifstream in(path);
@@ -99,15 +84,10 @@ std::map<std::string, long long> ReadStats(const std::string& path) {
 }
 
 void UseSimulator(const std::string& modelPath, const std::string& statsPath) {
-    setenv("XRBIPMB_LIBRARY", BuildPath("lib/libxrbipmb.so").c_str(), 1);
-    if (modelPath.empty())
-        unsetenv("XRBIPMB_RACK");
-    else
-        setenv("XRBIPMB_RACK", modelPath.c_str(), 1);
-    if (statsPath.empty())
-        unsetenv("XRBIPMB_STATS");
-    else
-        setenv("XRBIPMB_STATS", statsPath.c_str(), 1);
+    support::SimulatorSetup setup;
+    setup.rack = modelPath;
+    setup.stats = statsPath;
+    support::UseSimulator(setup);
 }
 
 }  // namespace racktest

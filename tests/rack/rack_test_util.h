@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rack/fru_cache.h"
+#include "support/files.h"
 
 namespace racktest {
 
@@ -33,11 +34,10 @@ void AddComponent(chassis_fru_cache& entry, uint8_t i2c, uint8_t device, const B
 // by GoogleTest there and turn into a non-zero exit status here.
 void RunIsolated(const std::function<void()>& body);
 
-// Paths of the build.
-std::string BuildPath(const std::string& relative);
-std::string SourcePath(const std::string& relative);
-std::string TempFile(const std::string& name);
-void WriteFile(const std::string& path, const std::string& text);
+using support::BuildPath;
+using support::SourcePath;
+using support::TempPath;
+using support::WriteText;
 
 // The simulator's statistics file: "name value" lines.
 std::map<std::string, long long> ReadStats(const std::string& path);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "support/component_api.h"
+#include "support/simulator.h"
 
 namespace racktest {
 namespace {
@@ -59,18 +60,13 @@ char* HostCallback(const char* text) {
     return nullptr;
 }
 
-void SetOrUnset(const char* name, const std::string& value) {
-    if (value.empty())
-        unsetenv(name);
-    else
-        setenv(name, value.c_str(), 1);
-}
 }  // namespace
 
 void UseRack(const std::string& modelPath, const std::string& eepromDir) {
-    setenv("XRBIPMB_LIBRARY", (std::string(VORLAN_BUILD_DIR) + "/lib/libxrbipmb.so").c_str(), 1);
-    SetOrUnset("XRBIPMB_RACK", modelPath);
-    SetOrUnset("XRBIPMB_EEPROM_DIR", eepromDir);
+    support::SimulatorSetup setup;
+    setup.rack = modelPath;
+    setup.eepromDir = eepromDir;
+    support::UseSimulator(setup);
 }
 
 void SetEventHook(EventHook hook) {

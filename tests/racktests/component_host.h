@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/files.h"
 #include "vex/vex.h"
 
 namespace racktest {
+
+using support::TempDir;
 
 struct ShownPrompt {
     std::string text;

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "temp_dir.h"
+#include "support/files.h"
 
 namespace racktest {
 
@@ -25,7 +25,7 @@ class InWorkFolder : public ::testing::Test {
         return folder.Write(name, text);
     }
 
-    TempDir folder;
+    support::TempDir folder;
     std::string previous;
 };
 

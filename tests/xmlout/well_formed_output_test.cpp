@@ -47,8 +47,8 @@ class ScratchFiles {
             std::remove(path.c_str());
     }
     std::string Write(const std::string& name, const std::string& text) {
-        paths_.push_back(racktest::TempFile(name));
-        racktest::WriteFile(paths_.back(), text);
+        paths_.push_back(racktest::TempPath(name));
+        racktest::WriteText(paths_.back(), text);
         return paths_.back();
     }
 

@@ -127,9 +127,9 @@ TEST(EepromStore, WhatThePathNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const EepromStore store(dir.path());
+        const EepromStore store(dir.Path());
         const std::string path = store.PathOf(c.rack, 0x10, 1);
-        c.make(dir.path(), path);
+        c.make(dir.Path(), path);
         struct stat before = {};
         const ino_t inode = lstat(path.c_str(), &before) == 0 ? before.st_ino : 0;
 
@@ -148,8 +148,8 @@ TEST(EepromStore, WhatThePathNames) {
                 EXPECT_EQ(Lstat(path).st_ino, inode) << "replaced";
             }
         }
-        c.check(dir.path(), path);
-        EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+        c.check(dir.Path(), path);
+        EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
     }
 }
 
@@ -164,7 +164,7 @@ void DropCapabilities() {
 
 TEST(EepromStore, AFolderThatCannotHoldATemporaryGetsTheImageWrittenInPlace) {
     TempDir dir;
-    const std::string folder = dir.path() + "/ro";
+    const std::string folder = dir.Path() + "/ro";
     mkdir(folder.c_str(), 0700);
     const EepromStore store(folder);
     const std::string path = store.PathOf("R", 0x10, 1);

@@ -131,7 +131,7 @@ std::map<std::string, unsigned long long> ReadStats(const std::string& path) {
 
 TEST(BusAccounting, StatsCountOperationsMessagesAndBusTime) {
     TempDir dir;
-    const std::string statsFile = dir.path() + "/stats.txt";
+    const std::string statsFile = dir.Path() + "/stats.txt";
     ScopedEnv stats("XRBIPMB_STATS", statsFile.c_str());
     for (const char* kbps : {static_cast<const char*>(nullptr), "400"}) {
         SCOPED_TRACE(kbps ? kbps : "no speed");

@@ -310,11 +310,11 @@ void UpdateSerialInChild(const std::string& model, const std::string& eepromDir)
 
 TEST(FruPersistence, WrittenEepromsSurviveTheProcess) {
     TempDir eeproms;
-    UpdateSerialInChild(TestRack(), eeproms.path());
-    const std::string file = eeproms.path() + "/Test_Rack_1_0040_03.fru";
+    UpdateSerialInChild(TestRack(), eeproms.Path());
+    const std::string file = eeproms.Path() + "/Test_Rack_1_0040_03.fru";
     EXPECT_EQ(ReadText(file).size(), 256u);
 
-    ScopedEnv dir("XRBIPMB_EEPROM_DIR", eeproms.path().c_str());
+    ScopedEnv dir("XRBIPMB_EEPROM_DIR", eeproms.Path().c_str());
     {
         StartedClient client(TestRack());
         ASSERT_EQ(client.start_result(), 0);

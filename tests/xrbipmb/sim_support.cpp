@@ -1,11 +1,7 @@
 #include "sim_support.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <mutex>
-#include <sstream>
 
 namespace simtest {
 
@@ -14,38 +10,7 @@ namespace {
 std::mutex terminationsMutex;
 std::vector<int> terminations;
 
-void RemoveTree(const std::string& path) {
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                RemoveTree(path + "/" + name);
-        }
-        closedir(d);
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 }  // namespace
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/xrbipmb-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-    RemoveTree(path_);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& text) const {
-    const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
@@ -160,13 +125,6 @@ uint8_t ByteSum(const uint8_t* data, size_t length) {
     for (size_t i = 0; i < length; ++i)
         sum += data[i];
     return static_cast<uint8_t>(sum);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace simtest

@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "xrbipmb/xrbipmb.h"
 
 namespace simtest {
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& text) const;
-
-  private:
-    std::string path_;
-};
+using support::ReadText;
+using support::TempDir;
 
 // Sets (or, with nullptr, clears) an environment variable for the scope.
 class ScopedEnv {
@@ -68,7 +61,5 @@ std::string DecodeField(const uint8_t* field);
 std::vector<std::vector<uint8_t>> AreaFields(const uint8_t* area, size_t length, size_t fixed);
 
 uint8_t ByteSum(const uint8_t* data, size_t length);
-
-std::string ReadText(const std::string& path);
 
 }  // namespace simtest
