@@ -5,6 +5,11 @@ namespace fru {
 namespace {
 
 // BCD plus: digits, then space, "-", ".", two reserved codes shown as spaces, and "B".
+// This table differs on purpose from the rack navigator's decoder
+// (CRackIpmb::ConvertToString), which drops nibbles 13 to 15: the parser only presents a
+// card's fields, so every nibble stays visible, while the navigator's texts are compared
+// with and rewritten as serial numbers and must not gain characters its encoder never
+// wrote.
 constexpr char kBcdPlus[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                '8', '9', ' ', '-', '.', ' ', ' ', 'B'};
 

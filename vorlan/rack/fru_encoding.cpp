@@ -49,6 +49,12 @@ uint8_t* CRackIpmb::SearchFruData(uint8_t* area, int length, int start, uint8_t 
     return nullptr;
 }
 
+// The navigator's field decoder. It differs on purpose from the FRU image parser's
+// (vorlan/fru/fru_field.cpp): its texts are compared with and written back as serial
+// numbers, so a BCD plus nibble that Translate2BCDPlus never produces for a real character
+// (13 to 15; 0xF marks one it could not encode) yields nothing rather than a character, and
+// a binary field becomes hex text that can be compared. The parser only shows a card's
+// fields to an operator and keeps every nibble visible.
 int CRackIpmb::ConvertToString(char* out, int outLength, const char* data, int length, int type) {
     switch (type) {
         case 0:
