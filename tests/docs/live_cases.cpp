@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "support/component_api.h"
+#include "support/files.h"
+#include "support/simulator.h"
 
 namespace docexamples {
 namespace {
@@ -101,12 +103,10 @@ char* RecordingCallback(const char* text) {
 }
 
 void SetEnvironment(bool accessLibrary) {
-    const std::string library = std::string(VORLAN_BUILD_DIR) + "/lib/" +
-                                (accessLibrary ? "libxrbipmb.so" : "no-such-libxrbipmb.so");
-    setenv("XRBIPMB_LIBRARY", library.c_str(), 1);
+    support::UseAccessLibrary(accessLibrary ? support::SimulatorLibrary()
+                                            : support::BuildPath("lib/no-such-libxrbipmb.so"));
     for (const char* name :
-         {"XRBIPMB_RACK", "XRBIPMB_EEPROM_DIR", "XRBIPMB_BUS_KBPS", "XRBIPMB_STATS",
-          "XRBIPMB_TRACE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "KQDIAGSWRITEDIR"})
+         {"XRBIPMB_TRACE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "KQDIAGSWRITEDIR"})
         unsetenv(name);
     setenv("LANG", "C", 1);
 }
