@@ -5,21 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
+#include "options.h"
+
 class Session;
 
-// Exit statuses of the program.
-enum ExitStatus {
-    kExitAnswer = 0,         // the component answered (run: the test passed)
-    kExitNotPassed = 1,      // run/diagnose: failed, blocked, canceled or unavailable
-    kExitUsage = 2,          // the command line is wrong
-    kExitErrorDocument = 3,  // the component answered with an error document
-    kExitNoComponent = 4,    // the component could not be loaded or initialised
-};
+// The output formats a command writes besides text (bits).
+enum : unsigned { kFormatsText = 0, kFormatJson = 1, kFormatPrometheus = 2 };
 
 struct Command {
     const char* name;
     // First line: the synopsis after "vexhost"; further lines: what the command does.
     const char* usage;
+    std::vector<CommandOption> options;
+    unsigned formats;
     int (*run)(Session& session, const std::vector<std::string>& args);
 };
 
@@ -35,8 +34,12 @@ struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command) { CommandRegistry::Add(command); }
 };
 
-#define VEXHOST_COMMAND(id, name, usage, function) \
-    static const CommandRegistrar id##Registrar{Command{name, usage, function}};
+#define VEXHOST_COMMAND(id, name, usage, options, formats, function) \
+    static const CommandRegistrar id##Registrar{Command{name, usage, options, formats, function}};
 
-// Prints "vexhost: usage: vexhost SYNOPSIS" for the command and returns kExitUsage.
+// Prints "vexhost: PROBLEM" and "vexhost: usage: vexhost SYNOPSIS" for the command and
+// returns kExitUsage.
 int UsageError(const Command& command, const std::string& problem);
+
+// The command's help: its synopsis and description.
+void PrintCommandHelp(const Command& command);

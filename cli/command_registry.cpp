@@ -38,3 +38,8 @@ int UsageError(const Command& command, const std::string& problem) {
     std::fprintf(stderr, Tr("vexhost: usage: vexhost [options] %s\n").c_str(), synopsis.c_str());
     return kExitUsage;
 }
+
+void PrintCommandHelp(const Command& command) {
+    std::printf("usage: vexhost [options] %s\n", command.usage);
+    std::printf("\n(see vexhost --help for the global options and the exit statuses)\n");
+}

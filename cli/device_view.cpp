@@ -7,8 +7,6 @@
 #include "translation.h"
 #include "vex/xmldef.h"
 
-namespace {
-
 std::string DescribeParameter(const XmlObject& parameter) {
     std::string text = parameter.GetAttributeValue(xmldef::name, "") + " (" +
                        parameter.GetAttributeValue(xmldef::type, "");
@@ -17,8 +15,10 @@ std::string DescribeParameter(const XmlObject& parameter) {
     if (!min.empty() || !max.empty())
         text += " " + min + ".." + max;
     std::string options;
-    for (const XmlObject* option : parameter.FindObjects(xmldef::option))
-        options += (options.empty() ? "" : "|") + option->GetAttributeValue(xmldef::name, "");
+    const char* const optionTags[] = {xmldef::textItem, xmldef::option};
+    for (const char* tag : optionTags)
+        for (const XmlObject* option : parameter.FindObjects(tag))
+            options += (options.empty() ? "" : "|") + option->GetAttributeValue(xmldef::name, "");
     if (!options.empty())
         text += " " + options;
     const std::string defaultValue = parameter.GetAttributeValue(xmldef::defaultValue, "");
@@ -31,8 +31,6 @@ std::string DescribeParameter(const XmlObject& parameter) {
     return text;
 }
 
-}  // namespace
-
 void PrintDeviceLine(const XmlObject& device) {
     std::printf("%s  (%s)  %s\n", device.GetAttributeValue(xmldef::name, "").c_str(),
                 device.GetAttributeValue(xmldef::class_x, "").c_str(),
@@ -41,13 +39,32 @@ void PrintDeviceLine(const XmlObject& device) {
         PrintError(*error, stdout, "  ");
 }
 
+namespace {
+
+// The element's description on its own line, unless it only repeats the caption.
+void PrintDescription(const XmlObject& element, const char* indent) {
+    const std::string description = element.GetAttributeValue(xmldef::description, "");
+    if (!description.empty() && description != element.GetAttributeValue(xmldef::caption, ""))
+        std::printf("%s%s\n", indent, description.c_str());
+}
+
+}  // namespace
+
+bool PromptsTheOperator(const XmlObject& test) {
+    return test.GetAttributeValue(xmldef::interactive, "") == "1";
+}
+
 void PrintTests(const XmlObject& device, bool withParameters) {
     for (const XmlObject* test : device.FindObjects(xmldef::test)) {
-        std::printf("  %-28s %s\n", test->GetAttributeValue(xmldef::name, "").c_str(),
-                    test->GetAttributeValue(xmldef::caption, "").c_str());
+        std::printf("  %-28s %s%s\n", test->GetAttributeValue(xmldef::name, "").c_str(),
+                    test->GetAttributeValue(xmldef::caption, "").c_str(),
+                    PromptsTheOperator(*test) ? "  [prompts the operator]" : "");
         if (!withParameters)
             continue;
-        for (const XmlObject* parameter : test->FindObjects(xmldef::parameter))
+        PrintDescription(*test, "      ");
+        for (const XmlObject* parameter : test->FindObjects(xmldef::parameter)) {
             std::printf("      %s\n", DescribeParameter(*parameter).c_str());
+            PrintDescription(*parameter, "          ");
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "exit_status.h"
 #include "options.h"
 #include "session.h"
 #include "translation.h"
@@ -19,31 +20,45 @@ void PrintHelp() {
         "\n"
         "Loads the diagnostics component with dlopen, as a diagnostics host does, gives it\n"
         "one command and prints its answer. Events, progress and prompts go to standard\n"
-        "error; the answer goes to standard output.\n"
+        "error; the answer goes to standard output. Global options may come before or after\n"
+        "the command; a command's own options follow it. vexhost help COMMAND (or vexhost\n"
+        "COMMAND --help) shows one command.\n"
         "\n"
         "Options:\n"
         "  --component PATH  the component library (default: libvorlan.so in the program's\n"
         "                    private library folder)\n"
         "  --state FILE      state file: the component is restored from it at start and\n"
-        "                    saved to it at the end\n"
+        "                    saved to it at the end, so repeated runs skip the rack\n"
+        "                    discovery (at 20 kbit/s a run takes 0.1 s instead of 2.1 s).\n"
+        "                    A file that is not a state file is refused; when the file\n"
+        "                    holds no device, vexhost discovers the rack\n"
+        "  --force-state     let --state overwrite a file that is not a state file\n"
         "  --name NAME       component name (default libvorlan.so)\n"
-        "  --debug           switch the component's trace output on\n"
+        "  --debug           switch the component's trace output on, and show its debug lines\n"
         "  --lang LANG       language of the operator texts (de, de_DE, de_DE.UTF-8), for\n"
         "                    the component (InitializeTCTranslator) and vexhost itself;\n"
         "                    default $VEXHOST_LANG, else English. LANG is not looked at.\n"
         "  --host FILE       load a host file (flags, unprobed-device records, controllers)\n"
         "  --xml             print the answer document as it came\n"
+        "  --format=FORMAT   text (the default), json (catalog, id, run, diagnose, fru:\n"
+        "                    docs/json.md) or prometheus (id: the rack's health as metrics)\n"
         "  -v, --verbose     print events as they arrive (and progress lines when standard\n"
-        "                    error is not a terminal)\n"
+        "                    error is not a terminal) and the component's debug lines\n"
+        "  -q, --quiet       the answer only: no progress, status lines, notices or warnings\n"
         "  --sim[=MODEL]     use the rack simulator installed with the program (libxrbipmb.so),\n"
-        "                    with the rack model file MODEL when given. Without --sim, when\n"
-        "                    no access library is installed at /usr/lib/libxrbipmb.so and\n"
-        "                    XRBIPMB_LIBRARY is not set, the simulator is used all the same.\n"
+        "                    with the rack model file MODEL when given. Without it the\n"
+        "                    access library is XRBIPMB_LIBRARY or /usr/lib/libxrbipmb.so;\n"
+        "                    when that is missing, commands on the rack fail (status 6).\n"
+        "                    The simulator forgets FRU writes between runs unless\n"
+        "                    XRBIPMB_EEPROM_DIR names a folder for its EEPROM images\n"
+        "  --strict          run: a file parameter naming no readable file is a usage error\n"
+        "                    (otherwise a warning, and the test runs without the file)\n"
         "  --answers A,B,... answers for the test's prompts, in order: an option number (from\n"
         "                    1, as a prompt lists its options), an option caption, or for a\n"
         "                    text prompt the text. Without it, prompts are asked on the\n"
         "                    terminal; a prompt with no answer makes the test fail.\n"
-        "  -h, --help        this text\n"
+        "  -h, --help        this text; with a command, the command's help\n"
+        "  -V, --version     vexhost's version and the component's\n"
         "\n"
         "Commands:\n");
     for (const Command& command : CommandRegistry::All())
@@ -52,9 +67,20 @@ void PrintHelp() {
         "\n"
         "Ctrl-C while a test runs cancels it; a second Ctrl-C ends the program.\n"
         "\n"
-        "Exit status: 0 the component answered (run, diagnose: passed); 1 run or diagnose\n"
-        "did not pass (failed, blocked, canceled, unavailable); 2 usage error; 3 the answer\n"
-        "is an error document; 4 the component could not be loaded or initialised.\n");
+        "Exit status:\n");
+    for (const ExitStatusEntry& entry : ExitStatusTable())
+        std::printf("  %d  %s\n", entry.code, entry.meaning);
+}
+
+// A problem with the command line, the GNU way.
+int CommandLineError(const std::string& problem) {
+    std::fprintf(stderr, "vexhost: %s\nTry 'vexhost --help' for more information.\n",
+                 problem.c_str());
+    return kExitUsage;
+}
+
+const char* FormatName(OutputFormat format) {
+    return format == OutputFormat::kJson ? "json" : "prometheus";
 }
 
 }  // namespace
@@ -62,25 +88,57 @@ void PrintHelp() {
 int main(int argc, char** argv) {
     Options options;
     const std::string problem =
-        ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+        ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options,
+                     [](const std::string& name) -> const std::vector<CommandOption>* {
+                         static const std::vector<CommandOption> kNone;
+                         if (name == "help")
+                             return &kNone;
+                         const Command* command = CommandRegistry::Find(name);
+                         return command != nullptr ? &command->options : nullptr;
+                     });
     UseLanguage(options);
-    if (!problem.empty()) {
-        std::fprintf(stderr, Tr("vexhost: %s (see vexhost --help)\n").c_str(), problem.c_str());
-        return kExitUsage;
+    if (!problem.empty())
+        return CommandLineError(problem);
+    // "help COMMAND" is "COMMAND --help".
+    if (options.command == "help") {
+        if (options.arguments.empty()) {
+            PrintHelp();
+            return kExitAnswer;
+        }
+        options.command = options.arguments.front();
+        options.help = true;
     }
+    const Command* command = CommandRegistry::Find(options.command);
     if (options.help) {
-        PrintHelp();
-        return kExitAnswer;
+        if (command != nullptr)
+            PrintCommandHelp(*command);
+        else if (options.command.empty())
+            PrintHelp();
+        else
+            std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
+                         options.command.c_str());
+        return command != nullptr || options.command.empty() ? kExitAnswer : kExitUsage;
     }
-    if (options.positional.empty()) {
-        std::fputs(Tr("vexhost: no command (see vexhost --help)\n").c_str(), stderr);
-        return kExitUsage;
+    if (options.version) {
+        std::printf("vexhost %s\n", VEXHOST_VERSION);
+        options.command = "version";
+        command = CommandRegistry::Find(options.command);
     }
-    const Command* command = CommandRegistry::Find(options.positional[0]);
+    if (options.command.empty())
+        return CommandLineError("no command");
     if (command == nullptr) {
         std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
-                     options.positional[0].c_str());
+                     options.command.c_str());
         return kExitUsage;
+    }
+    if (options.format != OutputFormat::kText) {
+        const unsigned bit =
+            options.format == OutputFormat::kJson ? kFormatJson : kFormatPrometheus;
+        if ((command->formats & bit) == 0)
+            return CommandLineError(std::string("the ") + command->name +
+                                    " command has no --format=" + FormatName(options.format));
+        if (options.xml)
+            return CommandLineError("--xml and --format exclude each other");
     }
     if (!options.hostFile.empty()) {
         try {
@@ -92,10 +150,10 @@ int main(int argc, char** argv) {
     }
 
     Session session(options);
-    if (!session.Open())
-        return kExitNoComponent;
-    const std::vector<std::string> args(options.positional.begin() + 1, options.positional.end());
-    int status = command->run(session, args);
+    const int openStatus = session.Open();
+    if (openStatus >= 0)
+        return openStatus;
+    int status = command->run(session, options.arguments);
     session.Close();
     return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "notice.h"
 #include "translation.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
@@ -101,16 +102,19 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     if (!hasAnswers && interactive)
         return AskOperator(prompt);
     if (answers.empty()) {
-        std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(),
-                     prompt.GetContent().c_str());
+        if (!Quiet())
+            std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(),
+                         prompt.GetContent().c_str());
         return kNoAnswerReply;
     }
     std::string answer = answers.front();
     answers.pop_front();
     std::string value, problem;
     if (!ResolveAnswer(prompt, answer, value, problem)) {
-        std::fprintf(stderr, Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
-                     answer.c_str(), prompt.GetContent().c_str(), problem.c_str());
+        if (!Quiet())
+            std::fprintf(stderr,
+                         Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
+                         answer.c_str(), prompt.GetContent().c_str(), problem.c_str());
         return kNoAnswerReply;
     }
     return PromptReply(value);

@@ -1,7 +1,8 @@
 // Answers the component's operator prompts (diagPrompt documents): from the --answers list
 // when one was given, else from the operator on a terminal. The reply is
-// <diagPromptReply value="..."/>; a prompt that cannot be answered gets a reply that is not
-// XML, which makes the prompt fail inside the component, so a run never hangs.
+// <diagPromptReply value="..."/>; a prompt that cannot be answered gets no reply at all (the
+// callback returns NULL), which the component reports as a prompt that was not answered, so
+// a run never hangs and never reads silence as the first option.
 #pragma once
 
 #include <atomic>
@@ -11,13 +12,13 @@
 
 #include "vex/xml_object.h"
 
-// The text a prompt receives when there is no answer for it.
-inline constexpr const char kNoAnswerReply[] = "no answer";
+// What Answer gives for a prompt without an answer: no reply.
+inline constexpr const char kNoAnswerReply[] = "";
 
 // Turns one answer into the reply's value: for a text prompt the text itself; otherwise an
 // option number counted from 1 as the options are listed, or an option caption (case
-// ignored), giving the option's position from 0. False (with the problem) when it names no
-// option.
+// ignored; as shown, or untranslated), giving the option's position from 0. False (with the
+// problem) when it names no option.
 bool ResolveAnswer(const XmlObject& prompt, const std::string& answer, std::string& value,
                    std::string& problem);
 

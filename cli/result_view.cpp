@@ -1,6 +1,7 @@
 #include "result_view.h"
 
 #include "command.h"
+#include "json_output.h"
 #include "session.h"
 #include "vex/errors.h"
 #include "vex/xmldef.h"
@@ -31,7 +32,7 @@ void PrintError(const XmlObject& error, FILE* out, const char* indent) {
                  key.empty() ? "" : (key + "]").c_str());
 }
 
-int PrintRawOrError(Session& session, const std::string& answer) {
+int PrintRawOrError(Session& session, const std::string& answer, const char* command) {
     XmlObject element;
     const bool parsed = ParseAnswer(answer, element);
     if (session.GetOptions().xml) {
@@ -39,7 +40,13 @@ int PrintRawOrError(Session& session, const std::string& answer) {
         return parsed && IsErrorDocument(element) ? kExitErrorDocument : -1;
     }
     if (parsed && IsErrorDocument(element)) {
-        PrintError(element, stdout);
+        if (session.GetOptions().format == OutputFormat::kJson) {
+            Json document = JsonDocument(command);
+            document["error"] = ErrorJson(element);
+            PrintJson(document);
+        } else {
+            PrintError(element, stdout);
+        }
         return kExitErrorDocument;
     }
     return -1;

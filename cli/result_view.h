@@ -16,10 +16,11 @@ bool IsErrorDocument(const XmlObject& element);
 // "error: MESSAGE: DETAIL [KEY]" for an error or warning element.
 void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
 
-// Prints the answer as it came with --xml, the error document in plain words otherwise,
-// and returns kExitErrorDocument for an error document, -1 for any other answer (which
-// the command presents itself).
-int PrintRawOrError(Session& session, const std::string& answer);
+// Prints the answer as it came with --xml, the error document in plain words (or as the
+// JSON document of that command with --format=json) otherwise, and returns
+// kExitErrorDocument for an error document, -1 for any other answer (which the command
+// presents itself).
+int PrintRawOrError(Session& session, const std::string& answer, const char* command);
 
 // The text of an attribute, or "-" when it is empty.
 std::string OrDash(const std::string& text);

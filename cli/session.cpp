@@ -2,11 +2,18 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cancel_watcher.h"
+#include "component_stdout.h"
+#include "exit_status.h"
+#include "notice.h"
+#include "result_view.h"
+#include "state_path.h"
+#include "status_line.h"
 #include "translation.h"
 #include "vex/errors.h"
 #include "vex/xml_object.h"
@@ -18,41 +25,15 @@ Session* activeSession = nullptr;
 
 constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
 
-// While the component works, what it prints on standard output (a few trace lines of the
-// rack report) goes to standard error, so standard output carries only the answer.
-class StdoutToStderr {
-  public:
-    StdoutToStderr() {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        if (saved >= 0)
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~StdoutToStderr() {
-        std::fflush(stdout);
-        if (saved < 0)
-            return;
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    StdoutToStderr(const StdoutToStderr&) = delete;
-    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
-
-  private:
-    int saved;
-};
-
-bool FileExists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
 }  // namespace
 
 Session::Session(const Options& givenOptions) : options(givenOptions) {
     PromptAnswerer answerer(options.hasAnswers, options.answers, isatty(STDIN_FILENO) != 0,
                             &CancelWatcher::Interrupted());
-    events = std::make_unique<EventDisplay>(options.verbose, isatty(STDERR_FILENO) != 0,
-                                            std::move(answerer));
+    SetQuiet(options.quiet);
+    events =
+        std::make_unique<EventDisplay>(options.verbose && !options.quiet,
+                                       RedrawnLinesWanted() && !options.quiet, std::move(answerer));
 }
 
 Session::~Session() {
@@ -66,19 +47,52 @@ std::string Session::ResolveComponentPath() const {
 }
 
 void Session::ChooseAccessLibrary() const {
-    const std::string simulator = SimulatorPath();
-    if (options.sim) {
-        setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
-        if (!options.simModel.empty())
-            setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
+    // The simulator only when asked for: results of a simulated rack on a server whose own
+    // access library is missing would be results for a rack that does not exist.
+    if (!options.sim)
         return;
-    }
-    if (std::getenv("XRBIPMB_LIBRARY") == nullptr && !FileExists(kInstalledAccessLibrary)) {
-        setenv("XRBIPMB_LIBRARY", simulator.c_str(), 1);
+    setenv("XRBIPMB_LIBRARY", SimulatorPath().c_str(), 1);
+    if (!options.simModel.empty())
+        setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
+}
+
+int Session::RequireAccessLibrary() {
+    const char* chosen = std::getenv("XRBIPMB_LIBRARY");
+    const std::string path = chosen != nullptr ? chosen : kInstalledAccessLibrary;
+    if (access(path.c_str(), R_OK) == 0)
+        return -1;
+    const int error = errno;
+    discoveryProblem = "access library unusable: " + path + ": " + std::strerror(error);
+    std::fprintf(stderr,
+                 "vexhost: %s\n"
+                 "vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
+                 "access library's path\n",
+                 discoveryProblem.c_str());
+    return kExitDiscoveryFailed;
+}
+
+int Session::DiscoveryFailed(const std::string& why) {
+    discoveryProblem = "rack discovery failed: " + why;
+    std::fprintf(stderr, "vexhost: %s\n", discoveryProblem.c_str());
+    return kExitDiscoveryFailed;
+}
+
+int Session::CheckStateFile() {
+    if (options.statePath.empty())
+        return -1;
+    const StatePath state = InspectStatePath(options.statePath);
+    if (state.kind == StatePath::kForeign && !options.forceState) {
         std::fprintf(stderr,
-                     Tr("vexhost: no access library at %s; using the simulator %s\n").c_str(),
-                     kInstalledAccessLibrary, simulator.c_str());
+                     "vexhost: %s is not a state file; the state saved at the end would "
+                     "overwrite it (give --force-state to allow that)\n",
+                     options.statePath.c_str());
+        return kExitUsage;
     }
+    if (!state.unsavable.empty())
+        Notice("the state file %s will not be saved: %s\n", options.statePath.c_str(),
+               state.unsavable.c_str());
+    restoredFromState = state.kind == StatePath::kStateFile;
+    return -1;
 }
 
 std::string Session::ConfigurationDocument() const {
@@ -103,29 +117,31 @@ void* Session::Symbol(const char* name) const {
     return api.Symbol(name);
 }
 
-bool Session::Open() {
+int Session::Open() {
+    const int stateStatus = CheckStateFile();
+    if (stateStatus >= 0)
+        return stateStatus;
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
     std::string error;
     if (!api.Load(path, &error)) {
         std::fprintf(stderr, "vexhost: %s\n", error.c_str());
-        return false;
+        return kExitNoComponent;
     }
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {
             std::fputs(Tr("vexhost: the component has no InitializeTCTranslator\n").c_str(),
                        stderr);
-            return false;
+            return kExitNoComponent;
         }
         api.InitializeTCTranslator(options.language.c_str());
     }
-    restoredFromState = !options.statePath.empty() && FileExists(options.statePath);
-    StdoutToStderr quiet;
+    ComponentStdout caught(ShowDebugLines());
     api.Initialize(ConfigurationDocument().c_str());
     if (!api.IsInitialized()) {
         std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
-        return false;
+        return kExitNoComponent;
     }
     initialized = true;
     activeSession = this;
@@ -134,14 +150,14 @@ bool Session::Open() {
     api.FreeLastSetCallbackResult();
     if (replyText.find("<error") == 0) {
         std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
-        return false;
+        return kExitNoComponent;
     }
-    return true;
+    return -1;
 }
 
 void Session::Close() {
     if (initialized) {
-        StdoutToStderr quiet;
+        ComponentStdout caught(ShowDebugLines());
         api.Uninitialize(ConfigurationDocument().c_str());
         initialized = false;
     }
@@ -163,7 +179,7 @@ std::string Session::Call(const std::string& command) {
 std::string Session::Execute(const std::string& command) {
     std::string result;
     {
-        StdoutToStderr quiet;
+        ComponentStdout caught(ShowDebugLines());
         result = Call(command);
     }
     events->FinishProgress();
@@ -178,7 +194,7 @@ std::string Session::ExecuteCancellable(const std::string& command,
     }
     std::string result;
     {
-        StdoutToStderr quiet;
+        ComponentStdout caught(ShowDebugLines());
         CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
         result = Call(command);
     }  // the watcher thread is joined here: no call is in progress any more
@@ -190,17 +206,107 @@ std::string Session::ExecuteCancellable(const std::string& command,
     return result;
 }
 
-void Session::EnsureDevices() {
+namespace {
+
+// The discovery's failure: the error document, or the error element the identification
+// answer carries when the rack could not be reached; null when there is none.
+const XmlObject* DiscoveryError(const XmlObject& answer) {
+    if (IsErrorDocument(answer))
+        return &answer;
+    const auto errors = answer.FindObjects(xmldef::error);
+    return errors.empty() ? nullptr : errors.front();
+}
+
+// The text of an error element: its message and, when it has one, its detail.
+std::string ErrorText(const XmlObject& error) {
+    const std::string detail = error.GetContent();
+    return error.GetAttributeValue(xmldef::errorCode, "") + (detail.empty() ? "" : ": " + detail);
+}
+
+// True when the answer is a result saying the component holds no such device.
+bool SaysDeviceNotFound(const std::string& answer) {
+    XmlObject element;
+    if (!ParseAnswer(answer, element))
+        return false;
+    for (const XmlObject* error : element.FindObjects(xmldef::error))
+        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int Session::Discover() {
+    const int libraryStatus = RequireAccessLibrary();
+    if (libraryStatus >= 0)
+        return libraryStatus;
+    StatusLine status(RedrawnLinesWanted() && !Quiet(), "discovering the rack ...");
+    discoveryText = Execute(NewCommand(xmldef::id).GetXmlString());
+    const std::string& text = discoveryText;
+    status.Clear();
+    discovered = true;
+    if (!ParseAnswer(text, discoveryAnswer))
+        return DiscoveryFailed("unreadable answer: " + text);
+    if (const XmlObject* error = DiscoveryError(discoveryAnswer))
+        return DiscoveryFailed(ErrorText(*error));
+    if (discoveryAnswer.FindObjects(xmldef::device).empty())
+        return DiscoveryFailed("no device found");
+    return -1;
+}
+
+int Session::EnsureDevices() {
     if (restoredFromState)
-        return;
-    XmlObject answer;
-    const std::string text = Execute(NewCommand(xmldef::id).GetXmlString());
-    try {
-        answer.Parse(text);
-    } catch (const VexWarning&) {
+        return RequireAccessLibrary();
+    return discovered ? -1 : Discover();
+}
+
+std::string Session::ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
+                                     int& status) {
+    auto send = [&] {
+        return cancelCommand.empty() ? Execute(command)
+                                     : ExecuteCancellable(command, cancelCommand);
+    };
+    status = -1;
+    std::string answer = send();
+    if (discovered || !SaysDeviceNotFound(answer))
+        return answer;
+    Notice("the state file holds no such device; discovering\n");
+    status = Discover();
+    return status >= 0 ? answer : send();
+}
+
+bool Session::DescribeDevice(const std::string& name, XmlObject& device) {
+    if (discovered) {
+        for (const XmlObject* found : discoveryAnswer.FindObjects(xmldef::device))
+            if (found->GetAttributeValue(xmldef::name, "") == name) {
+                device = *found;
+                return true;
+            }
+        return false;
     }
-    if (answer.GetTag() == xmldef::error)
-        std::fprintf(stderr, Tr("vexhost: discovery failed: %s\n").c_str(), text.c_str());
+    // Restored devices: their kind's catalogue entry. A discovered device is named after its
+    // kind with a number (rack0), the catalogue's entry after the kind alone.
+    XmlObject catalogue;
+    if (!ParseAnswer(Execute(NewCommand(xmldef::catalog).GetXmlString()), catalogue))
+        return false;
+    const auto entries = catalogue.FindObjects(xmldef::device);
+    const std::string kind = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    for (const XmlObject* entry : entries)
+        if (entry->GetAttributeValue(xmldef::name, "") == kind) {
+            device = *entry;
+            return true;
+        }
+    if (entries.size() != 1)
+        return false;
+    device = *entries.front();
+    return true;
+}
+
+std::string Session::DiscoveredNames() const {
+    std::string names;
+    for (const XmlObject* device : discoveryAnswer.FindObjects(xmldef::device))
+        names += (names.empty() ? "" : ", ") + device->GetAttributeValue(xmldef::name, "");
+    return names;
 }
 
 char* Session::Callback(const char* document) {

@@ -20,9 +20,10 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Loads and initialises the component and registers the callback; false (with the
-    // reason on standard error) when it cannot.
-    bool Open();
+    // Checks the state file, loads and initialises the component and registers the
+    // callback: -1 when all went well, else the exit status (the reason is on standard
+    // error).
+    int Open();
     // Uninitialize with the configuration; the library stays loaded until exit, because
     // the common library's class registry keeps pointers into it.
     void Close();
@@ -33,9 +34,34 @@ class Session {
     // it runs, as an overlapping call like the real host's.
     std::string ExecuteCancellable(const std::string& command, const std::string& cancelCommand);
 
-    // Discovers the devices (an "id" command) unless the state file restored them: each
-    // run of vexhost is a new process, and tests run on devices found by discovery.
-    void EnsureDevices();
+    // -1 when the access library the component will load can be read; otherwise prints
+    // why it cannot, with a hint, and returns kExitDiscoveryFailed.
+    int RequireAccessLibrary();
+    // Identification: sends "id", keeps the answer and returns -1 when it found devices;
+    // otherwise prints why discovery failed and returns kExitDiscoveryFailed (kExitAnswer
+    // answers kept for --xml). A status line shows on a terminal while it runs.
+    int Discover();
+    // Before a command on a device: discovers unless the state file restored the devices
+    // (each run of vexhost is a new process, and tests run on devices found by discovery).
+    int EnsureDevices();
+    // A command addressed to a device, after EnsureDevices. When the component does not know
+    // the device and nothing was discovered in this process (a state file saved without
+    // devices, or one that could not be restored), discovers and sends it once more.
+    // status: -1, or the exit status of a failed discovery.
+    std::string ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
+                                int& status);
+    bool Discovered() const { return discovered; }
+    // The answer of this process's discovery (empty before one).
+    const XmlObject& DiscoveryAnswer() const { return discoveryAnswer; }
+    // Why this process's discovery failed in vexhost's words ("" when it did not fail).
+    const std::string& DiscoveryProblem() const { return discoveryProblem; }
+    // The same answer as it came.
+    const std::string& DiscoveryText() const { return discoveryText; }
+    // The device's element with its tests: from this process's discovery, or, when the state
+    // file restored the devices, its kind's catalogue entry. False when there is none.
+    bool DescribeDevice(const std::string& name, XmlObject& device);
+    // The names of the discovered devices, comma separated.
+    std::string DiscoveredNames() const;
 
     const Options& GetOptions() const { return options; }
     const std::string& ComponentName() const { return options.componentName; }
@@ -51,12 +77,20 @@ class Session {
     static char* Callback(const char* document);
     std::string ResolveComponentPath() const;
     void ChooseAccessLibrary() const;
+    int CheckStateFile();
+    // Keeps and prints why discovery failed; kExitDiscoveryFailed.
+    int DiscoveryFailed(const std::string& why);
     std::string Call(const std::string& command);
+    bool ShowDebugLines() const { return options.debug || options.verbose; }
 
     Options options;
     vorlan_loader::ComponentApi api;
     bool initialized = false;
     bool restoredFromState = false;
+    bool discovered = false;
+    XmlObject discoveryAnswer;
+    std::string discoveryText;
+    std::string discoveryProblem;
     std::unique_ptr<EventDisplay> events;
     // Results of overlapping calls are freed only after both calls are over: the free
     // function frees the newest result, which may be the other thread's.

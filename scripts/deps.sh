@@ -18,13 +18,15 @@ vorlan_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext)
+VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext nlohmann-json3-dev)
 # Installing and packaging (scripts/package and the package tests): manual page checkers,
 # the completion, pkg-config, dpkg-shlibdeps and lintian.
 VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)
+# The host program's JSON and metrics are checked with the system's python3.
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                       libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
+                      python3 python3-jsonschema python3-prometheus-client
                       "${VORLAN_PACKAGE_PACKAGES[@]}")
 # scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
 VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -3,6 +3,7 @@
 
 #include "command.h"
 #include "device_view.h"
+#include "json_output.h"
 #include "result_view.h"
 #include "session.h"
 #include "translation.h"
@@ -15,13 +16,13 @@ int RunCatalog(Session& session, const std::vector<std::string>& args);
 VEXHOST_COMMAND(Catalog, "catalog",
                 "catalog\n"
                 "      the device kinds with their tests and parameters",
-                RunCatalog)
+                {}, kFormatJson, RunCatalog)
 
 int RunCatalog(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("catalog"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
-    int status = PrintRawOrError(session, answer);
+    int status = PrintRawOrError(session, answer, "catalog");
     if (status >= 0)
         return status;
     if (session.GetOptions().xml)
@@ -29,6 +30,15 @@ int RunCatalog(Session& session, const std::vector<std::string>& args) {
 
     XmlObject result;
     ParseAnswer(answer, result);
+    if (session.GetOptions().format == OutputFormat::kJson) {
+        Json document = JsonDocument("catalog");
+        Json devices = Json::array();
+        for (const XmlObject* device : result.FindObjects(xmldef::device))
+            devices.push_back(DeviceJson(*device, true));
+        document["devices"] = devices;
+        PrintJson(document);
+        return kExitAnswer;
+    }
     for (const XmlObject* device : result.FindObjects(xmldef::device)) {
         PrintDeviceLine(*device);
         PrintTests(*device, true);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "json_output.h"
 #include "result_view.h"
 #include "session.h"
 #include "translation.h"
@@ -11,10 +12,12 @@ namespace {
 
 int RunDiagnose(Session& session, const std::vector<std::string>& args);
 
-VEXHOST_COMMAND(Diagnose, "diagnose",
-                "diagnose DEVICE\n"
-                "      run the device's diagnoses; exit 0 when they passed, 1 otherwise",
-                RunDiagnose)
+VEXHOST_COMMAND(
+    Diagnose, "diagnose",
+    "diagnose DEVICE\n"
+    "      run the device's diagnoses; exit 0 when they passed, 1 otherwise (also when\n"
+    "      the device has none)",
+    {}, kFormatJson, RunDiagnose)
 
 void PrintFindings(const XmlObject& result) {
     for (const XmlObject& child : result.GetObjects()) {
@@ -39,12 +42,23 @@ void PrintFindings(const XmlObject& result) {
 int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(*CommandRegistry::Find("diagnose"), Tr("diagnose needs one device"));
+    int status = session.EnsureDevices();
+    if (status >= 0)
+        return status;
+    XmlObject device;
+    const bool described = session.DescribeDevice(args[0], device);
+    if (!described && session.Discovered()) {
+        std::fprintf(stderr, "vexhost: unknown device %s; the devices are %s\n", args[0].c_str(),
+                     session.DiscoveredNames().c_str());
+        return kExitUnknownName;
+    }
     XmlObject command = session.NewCommand("runDiagnosis");
     command.SetAttribute(xmldef::device, args[0]);
-    session.EnsureDevices();
-    const std::string answer = session.Execute(command.GetXmlString());
+    const std::string answer = session.ExecuteOnDevice(command.GetXmlString(), "", status);
+    if (status >= 0)
+        return status;
 
-    int status = PrintRawOrError(session, answer);
+    status = PrintRawOrError(session, answer, "diagnose");
     if (status >= 0)
         return status;
     XmlObject result;
@@ -52,12 +66,28 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
-    const std::string state = result.GetAttributeValue(xmldef::currentState, "");
-    if (!session.GetOptions().xml) {
+    for (const XmlObject* error : result.FindObjects(xmldef::error))
+        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found") {
+            std::fprintf(stderr, "vexhost: Device not found: %s\n", args[0].c_str());
+            return kExitUnknownName;
+        }
+    // A device without diagnoses answers "passed" with nothing in it: that is no pass.
+    const bool none = described && device.GetAttributeValue(xmldef::diagnosable, "") == "0";
+    const std::string state =
+        none ? std::string("no diagnoses") : result.GetAttributeValue(xmldef::currentState, "");
+    if (session.GetOptions().format == OutputFormat::kJson) {
+        Json document = JsonDocument("diagnose");
+        document["device"] = result.GetAttributeValue(xmldef::device, args[0]);
+        document["state"] = none ? "noDiagnoses" : state;
+        const std::string time = result.GetAttributeValue(xmldef::testTime, "");
+        document["testTime"] = time.empty() || none ? Json(nullptr) : Json(time);
+        document["errors"] = ErrorsJson(result);
+        PrintJson(document);
+    } else if (!session.GetOptions().xml) {
         std::printf("%s: %s", result.GetAttributeValue(xmldef::device, args[0]).c_str(),
                     OrDash(state).c_str());
         const std::string time = result.GetAttributeValue(xmldef::testTime, "");
-        if (!time.empty())
+        if (!time.empty() && !none)
             std::printf(Tr(" in %s").c_str(), time.c_str());
         std::printf("\n");
         PrintFindings(result);

@@ -1,10 +1,14 @@
 // fru: decodes FRU EEPROM image files with the component's parser (VorlanParseFruImage,
 // looked up in the loaded library) and shows each card's fields.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "fru_check.h"
+#include "json_output.h"
 #include "session.h"
 #include "vex/vex.h"
 #include "vorlan/fru_tool.h"
@@ -13,26 +17,70 @@ namespace {
 
 int RunFru(Session& session, const std::vector<std::string>& args);
 
+const std::vector<CommandOption> kFruOptions = {{"dump", false}, {"check", false}};
+
 VEXHOST_COMMAND(Fru, "fru",
-                "fru [--dump] FILE...\n"
+                "fru [--dump] [--check] FILE...\n"
                 "      decodes FRU EEPROM image files: the card's chassis and board fields and\n"
-                "      mezzanine port identifiers; --dump adds the hex dump, --xml prints the\n"
-                "      parser's elements",
-                RunFru)
+                "      mezzanine port identifiers, and lists the image's faults (an area left\n"
+                "      out, a failed checksum); --dump adds the hex dump, --xml prints the\n"
+                "      parser's elements; --check exits 1 when an image has a fault",
+                kFruOptions, kFormatJson, RunFru)
 
 // An image holds at most 1024 bytes; one more byte read tells the parser it is too long.
 constexpr size_t kReadLimit = 1025;
 
-bool ReadImage(const std::string& path, std::vector<unsigned char>& image) {
+// "" when the file was read, else the system's reason.
+std::string ReadImage(const std::string& path, std::vector<unsigned char>& image) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
-        return false;
+        return std::strerror(errno);
     image.resize(kReadLimit);
     const size_t got = std::fread(image.data(), 1, image.size(), file);
-    const bool failed = std::ferror(file) != 0;
+    const int error = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
     image.resize(got);
-    return !failed;
+    return error != 0 ? std::strerror(error) : "";
+}
+
+// The parser's decoded fields: the properties of its field structure (not of the dump, nor
+// the failure properties, which the faults say better).
+std::vector<const XmlObject*> Fields(const XmlObject& element) {
+    std::vector<const XmlObject*> fields;
+    for (const XmlObject& child : element.GetObjects()) {
+        if (child.GetTag() != xmldef::structure ||
+            child.GetAttributeValue(xmldef::name).rfind("RawFruData_", 0) == 0)
+            continue;
+        for (const XmlObject* property : child.FindObjects(xmldef::property))
+            fields.push_back(property);
+    }
+    return fields;
+}
+
+std::string Card(const XmlObject& element) {
+    for (const XmlObject& child : element.GetObjects())
+        if (child.GetTag() == xmldef::device)
+            return child.GetAttributeValue(xmldef::value);
+    return "";
+}
+
+Json ImageJson(const std::string& path, const std::string& readError, const XmlObject& element,
+               const std::vector<FruFault>& faults) {
+    Json fields = Json::array();
+    for (const XmlObject* field : Fields(element)) {
+        const std::string name = field->GetAttributeValue(xmldef::name);
+        if (name != "fruHeaderError" && name != "fruReadBufEmptyError")
+            fields.push_back({{"name", name}, {"value", field->GetAttributeValue(xmldef::value)}});
+    }
+    Json faultList = Json::array();
+    for (const FruFault& fault : faults)
+        faultList.push_back({{"area", fault.area}, {"problem", fault.problem}});
+    const std::string card = Card(element);
+    return {{"file", path},
+            {"readError", readError.empty() ? Json(nullptr) : Json(readError)},
+            {"card", card.empty() ? Json(nullptr) : Json(card)},
+            {"fields", fields},
+            {"faults", faultList}};
 }
 
 void PrintProperties(const XmlObject& structure, bool dump) {
@@ -46,16 +94,13 @@ void PrintProperties(const XmlObject& structure, bool dump) {
     }
 }
 
-// The card's line, then its decoded fields, then (when asked) the dump.
-void PrintImage(const std::string& path, const XmlObject& element) {
-    const XmlObject* device = nullptr;
-    for (const XmlObject& child : element.GetObjects()) {
-        if (child.GetTag() == xmldef::device)
-            device = &child;
-    }
-    std::printf(
-        "%s: %s\n", path.c_str(),
-        device != nullptr ? device->GetAttributeValue(xmldef::value).c_str() : "no FRU data");
+// The card's line, then its decoded fields, its faults and (when asked) the dump.
+void PrintImage(const std::string& path, const XmlObject& element,
+                const std::vector<FruFault>& faults) {
+    const std::string card = Card(element);
+    std::printf("%s: %s\n", path.c_str(), card.empty() ? "no FRU data" : card.c_str());
+    for (const FruFault& fault : faults)
+        std::printf("  fault: %s: %s\n", fault.area.c_str(), fault.problem.c_str());
     for (const XmlObject& child : element.GetObjects()) {
         if (child.GetTag() != xmldef::structure)
             continue;
@@ -68,14 +113,8 @@ void PrintImage(const std::string& path, const XmlObject& element) {
 
 int RunFru(Session& session, const std::vector<std::string>& args) {
     const Command& command = *CommandRegistry::Find("fru");
-    bool withDump = false;
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--dump")
-            withDump = true;
-        else
-            files.push_back(arg);
-    }
+    const bool withDump = session.GetOptions().HasCommandOption("dump");
+    const std::vector<std::string>& files = args;
     if (files.empty())
         return UsageError(command, "no image file");
 
@@ -88,13 +127,19 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         return kExitNoComponent;
     }
 
-    int status = kExitAnswer;
+    const bool check = session.GetOptions().HasCommandOption("check");
+    const bool json = session.GetOptions().format == OutputFormat::kJson;
     const bool xml = session.GetOptions().xml;
+    int status = kExitAnswer;
+    Json images = Json::array();
     for (const std::string& path : files) {
         std::vector<unsigned char> image;
-        if (!ReadImage(path, image)) {
-            std::fprintf(stderr, "vexhost: cannot read %s\n", path.c_str());
+        const std::string readError = ReadImage(path, image);
+        if (!readError.empty()) {
+            std::fprintf(stderr, "vexhost: cannot read %s: %s\n", path.c_str(), readError.c_str());
             status = kExitNotPassed;
+            if (json)
+                images.push_back(ImageJson(path, readError, XmlObject(), {}));
             continue;
         }
         char* text = parse(image.data(), static_cast<unsigned>(image.size()), path.c_str(),
@@ -104,13 +149,22 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
             status = kExitNotPassed;
             continue;
         }
-        if (xml) {
+        const std::vector<FruFault> faults = CheckFruImage(image);
+        if (check && !faults.empty())
+            status = kExitNotPassed;
+        const XmlObject element(text);
+        if (json)
+            images.push_back(ImageJson(path, "", element, faults));
+        else if (xml)
             std::printf("%s\n", text);
-        } else {
-            const XmlObject element(text);
-            PrintImage(path, element);
-        }
+        else
+            PrintImage(path, element, faults);
         release(text);
+    }
+    if (json) {
+        Json document = JsonDocument("fru");
+        document["images"] = images;
+        PrintJson(document);
     }
     return status;
 }

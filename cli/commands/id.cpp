@@ -4,6 +4,9 @@
 #include "command.h"
 #include "commands/id_view.h"
 #include "device_view.h"
+#include "json_output.h"
+#include "metrics_output.h"
+#include "rack_model.h"
 #include "result_view.h"
 #include "session.h"
 #include "translation.h"
@@ -16,30 +19,57 @@ int RunId(Session& session, const std::vector<std::string>& args);
 VEXHOST_COMMAND(Id, "id",
                 "id\n"
                 "      discover the devices; list their names, classes, captions and tests",
-                RunId)
+                {}, kFormatJson | kFormatPrometheus, RunId)
+
+Json IdJson(Session& session, bool failed) {
+    const XmlObject& result = session.DiscoveryAnswer();
+    Json document = JsonDocument("id");
+    document["discovery"] = failed ? "failed" : "ok";
+    document["problem"] =
+        session.DiscoveryProblem().empty() ? Json(nullptr) : Json(session.DiscoveryProblem());
+    document["errors"] =
+        IsErrorDocument(result) ? Json::array({ErrorJson(result)}) : ErrorsJson(result);
+    Json devices = Json::array();
+    if (!IsErrorDocument(result))
+        for (const XmlObject* device : result.FindObjects(xmldef::device))
+            devices.push_back(DeviceJson(*device, false));
+    document["devices"] = devices;
+    return document;
+}
+
+void PrintMetrics(Session& session, bool failed) {
+    std::vector<RackModel> racks;
+    for (const XmlObject* device : session.DiscoveryAnswer().FindObjects(xmldef::device))
+        if (IsRackDevice(*device))
+            racks.push_back(BuildRackModel(*device));
+    const std::string text = RackMetrics(racks, !failed);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 int RunId(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("id"), Tr("too many arguments"));
-    const std::string answer = session.Execute(session.NewCommand(xmldef::id).GetXmlString());
-    int status = PrintRawOrError(session, answer);
-    if (status >= 0)
-        return status;
-    if (session.GetOptions().xml)
-        return kExitAnswer;
-
-    XmlObject result;
-    ParseAnswer(answer, result);
-    const auto devices = result.FindObjects(xmldef::device);
-    if (devices.empty())
-        std::fputs(Tr("no device found\n").c_str(), stdout);
-    for (const XmlObject* device : devices) {
-        PrintDeviceLine(*device);
-        if (IsRackDevice(*device))
-            PrintRackView(*device, stdout);
-        PrintTests(*device, false);
+    const int discovery = session.Discover();
+    const XmlObject& result = session.DiscoveryAnswer();
+    const OutputFormat format = session.GetOptions().format;
+    if (format == OutputFormat::kJson) {
+        PrintJson(IdJson(session, discovery >= 0));
+    } else if (format == OutputFormat::kPrometheus) {
+        PrintMetrics(session, discovery >= 0);
+    } else if (session.GetOptions().xml) {
+        if (!session.DiscoveryText().empty())
+            std::printf("%s\n", session.DiscoveryText().c_str());
+    } else if (!IsErrorDocument(result)) {
+        for (const XmlObject* device : result.FindObjects(xmldef::device)) {
+            PrintDeviceLine(*device);
+            if (IsRackDevice(*device))
+                PrintRackView(BuildRackModel(*device), stdout);
+            PrintTests(*device, false);
+        }
     }
-    return kExitAnswer;
+    if (IsErrorDocument(result))
+        return kExitErrorDocument;
+    return discovery >= 0 ? discovery : kExitAnswer;
 }
 
 }  // namespace

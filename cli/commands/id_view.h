@@ -1,12 +1,11 @@
-// The operator's view of a rack device: one block per chassis with its identity, the
-// controller's health, power supplies and switches with their status words, the blades
-// and the enclosure components; failed parts marked "!" and FAULT.
+// The operator's view of a rack: one block per chassis with its identity, the controller's
+// health, power supplies and switches with their status words, the blades and the enclosure
+// components; faulty words marked "!" and the line marked FAULT; a chassis the report left
+// out shown as not reported.
 #pragma once
 
 #include <cstdio>
 
-#include "vex/xml_object.h"
+#include "rack_model.h"
 
-// True for the device class whose identification carries a rack topology.
-bool IsRackDevice(const XmlObject& device);
-void PrintRackView(const XmlObject& device, FILE* out);
+void PrintRackView(const RackModel& rack, FILE* out);

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "command.h"
+#include "json_output.h"
+#include "notice.h"
 #include "result_view.h"
+#include "run_checks.h"
 #include "session.h"
 #include "translation.h"
 #include "vex/strings.h"
@@ -14,10 +17,15 @@ namespace {
 
 int RunTestCommand(Session& session, const std::vector<std::string>& args);
 
-VEXHOST_COMMAND(Run, "run",
-                "run DEVICE TEST [NAME=VALUE ...] [--retries N] [--loop N] [--record N]\n"
-                "      run one test with its parameters; exit 0 when it passed, 1 otherwise",
-                RunTestCommand)
+const std::vector<CommandOption> kRunOptions = {
+    {"retries", true}, {"loop", true}, {"record", true}};
+
+VEXHOST_COMMAND(
+    Run, "run",
+    "run DEVICE TEST [NAME=VALUE ...] [--retries N] [--loop N] [--record N]\n"
+    "      run one test with its parameters (each NAME one of the test's parameters, see\n"
+    "      catalog); exit 0 when it passed, 1 when it did not, 5 when canceled",
+    kRunOptions, kFormatJson, RunTestCommand)
 
 bool IsNumber(const std::string& text) {
     if (text.empty())
@@ -57,45 +65,112 @@ void PrintOutcome(const XmlObject& result) {
     }
 }
 
+Json ResultJson(const XmlObject& result) {
+    Json document = JsonDocument("run");
+    document["device"] = result.GetAttributeValue(xmldef::device, "");
+    document["test"] = result.GetAttributeValue(xmldef::test, "");
+    document["state"] = result.GetAttributeValue(xmldef::currentState, "");
+    const std::string time = result.GetAttributeValue(xmldef::testTime, "");
+    document["testTime"] = time.empty() ? Json(nullptr) : Json(time);
+    document["errors"] = ErrorsJson(result);
+    std::string output;
+    for (const XmlObject* element : result.FindObjects(xmldef::output))
+        output += element->GetContent();
+    document["output"] = output;
+    return document;
+}
+
+// The outcome's exit status: passed, canceled, or not passed.
+int StatusOf(const XmlObject& result) {
+    const std::string state = result.GetAttributeValue(xmldef::currentState, "");
+    return state == xmldef::passed     ? kExitAnswer
+           : state == xmldef::canceled ? kExitCanceled
+                                       : kExitNotPassed;
+}
+
+// The error code of the result's first error element ("" when it has none).
+std::string FirstErrorCode(const XmlObject& result) {
+    const auto errors = result.FindObjects(xmldef::error);
+    return errors.empty() ? "" : errors.front()->GetAttributeValue(xmldef::errorCode, "");
+}
+
+// Refuses what the component would ignore or misread: an unknown device or test (exit 7),
+// a parameter name the test does not have (usage error), and, with --strict, a file
+// parameter naming no readable file. -1 when the run may go ahead.
+int CheckRequest(Session& session, const std::string& deviceName, const std::string& testName,
+                 const ParameterValues& values) {
+    const Command& self = *CommandRegistry::Find("run");
+    XmlObject device;
+    if (!session.DescribeDevice(deviceName, device)) {
+        if (!session.Discovered())
+            return -1;  // restored devices of a kind without a catalogue entry: unchecked
+        std::fprintf(stderr, "vexhost: unknown device %s; the devices are %s\n", deviceName.c_str(),
+                     session.DiscoveredNames().c_str());
+        return kExitUnknownName;
+    }
+    const XmlObject* test = FindTestEntry(device, testName);
+    if (test == nullptr) {
+        XmlObject named = device;
+        named.SetAttribute(xmldef::name, deviceName);
+        std::fprintf(stderr, "vexhost: %s\n", UnknownTestProblem(named, testName).c_str());
+        return kExitUnknownName;
+    }
+    const std::string problem = CheckParameterNames(*test, values);
+    if (!problem.empty())
+        return UsageError(self, problem);
+    for (const std::string& unreadable : UnreadableFileParameters(values)) {
+        if (session.GetOptions().strict)
+            return UsageError(self, unreadable);
+        Notice("warning: %s; the test runs as if it named no file\n", unreadable.c_str());
+    }
+    return -1;
+}
+
 int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     const Command& self = *CommandRegistry::Find("run");
     XmlObject command = session.NewCommand(xmldef::runTest);
+    for (const auto& option : session.GetOptions().commandOptions) {
+        if (!IsNumber(option.second))
+            return UsageError(self, "--" + option.first + " needs a number");
+        command.SetAttribute(option.first == "retries" ? xmldef::retries
+                             : option.first == "loop"  ? xmldef::loop
+                                                       : xmldef::recordNum,
+                             option.second);
+    }
     std::vector<std::string> names;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const char* attribute = arg == "--retries"  ? xmldef::retries
-                                : arg == "--loop"   ? xmldef::loop
-                                : arg == "--record" ? xmldef::recordNum
-                                                    : nullptr;
-        if (attribute != nullptr) {
-            if (i + 1 >= args.size() || !IsNumber(args[i + 1]))
-                return UsageError(self, strprintf(Tr("%s needs a number").c_str(), arg.c_str()));
-            command.SetAttribute(attribute, args[++i]);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return UsageError(self, strprintf(Tr("unknown option %s").c_str(), arg.c_str()));
-        } else if (names.size() < 2) {
+    ParameterValues values;
+    for (const std::string& arg : args) {
+        if (names.size() < 2) {
             names.push_back(arg);
-        } else {
-            size_t equals = arg.find('=');
-            if (equals == std::string::npos || equals == 0)
-                return UsageError(
-                    self, strprintf(Tr("a parameter is NAME=VALUE, not %s").c_str(), arg.c_str()));
-            command.SetAttribute(arg.substr(0, equals), arg.substr(equals + 1));
+            continue;
         }
+        const size_t equals = arg.find('=');
+        if (equals == std::string::npos || equals == 0)
+            return UsageError(self, "a parameter is NAME=VALUE, not " + arg);
+        values.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
     }
     if (names.size() < 2)
         return UsageError(self, Tr("run needs a device and a test"));
+    for (const auto& value : values)
+        command.SetAttribute(value.first, value.second);
     command.SetAttribute(xmldef::device, names[0]);
     command.SetAttribute(xmldef::test, names[1]);
 
-    session.EnsureDevices();
+    int status = session.EnsureDevices();
+    if (status >= 0)
+        return status;
+    status = CheckRequest(session, names[0], names[1], values);
+    if (status >= 0)
+        return status;
     XmlObject cancel = session.NewCommand(xmldef::cancelTest);
     cancel.SetAttribute(xmldef::device, names[0]);
     cancel.SetAttribute(xmldef::test, names[1]);
     const std::string answer =
-        session.ExecuteCancellable(command.GetXmlString(), cancel.GetXmlString());
+        session.ExecuteOnDevice(command.GetXmlString(), cancel.GetXmlString(), status);
+    if (status >= 0)
+        return status;
 
-    int status = PrintRawOrError(session, answer);
+    status = PrintRawOrError(session, answer, "run");
     if (status >= 0)
         return status;
     XmlObject result;
@@ -103,10 +178,18 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
-    if (!session.GetOptions().xml)
+    // The component checked the names the state file's devices were not checked against.
+    const std::string code = FirstErrorCode(result);
+    if (code == "Device not found" || code == "Test not found") {
+        std::fprintf(stderr, "vexhost: %s: %s\n", code.c_str(),
+                     code == "Device not found" ? names[0].c_str() : names[1].c_str());
+        return kExitUnknownName;
+    }
+    if (session.GetOptions().format == OutputFormat::kJson)
+        PrintJson(ResultJson(result));
+    else if (!session.GetOptions().xml)
         PrintOutcome(result);
-    return result.GetAttributeValue(xmldef::currentState, "") == xmldef::passed ? kExitAnswer
-                                                                                : kExitNotPassed;
+    return StatusOf(result);
 }
 
 }  // namespace

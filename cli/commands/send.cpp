@@ -14,7 +14,7 @@ VEXHOST_COMMAND(Send, "send",
                 "send XML\n"
                 "      hand any command document to the component; print its answer as it came\n"
                 "      (a command naming a device is preceded by a discovery)",
-                RunSend)
+                {}, kFormatsText, RunSend)
 
 int RunSend(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
@@ -24,16 +24,25 @@ int RunSend(Session& session, const std::vector<std::string>& args) {
     std::string cancel;
     const bool parsed = ParseAnswer(args[0], command);
     // Commands addressed to a device need the devices of a discovery (this is a new process).
-    if (parsed && command.HasAttribute("device") && compare_nocase(command.GetTag(), "id") != 0)
-        session.EnsureDevices();
+    const bool onDevice =
+        parsed && command.HasAttribute("device") && compare_nocase(command.GetTag(), "id") != 0;
+    if (onDevice) {
+        const int status = session.EnsureDevices();
+        if (status >= 0)
+            return status;
+    }
     if (parsed && compare_nocase(command.GetTag(), "runTest") == 0) {
         XmlObject cancelCommand = session.NewCommand("cancelTest");
         cancelCommand.SetAttribute("device", command.GetAttributeValue("device", ""));
         cancelCommand.SetAttribute("test", command.GetAttributeValue("test", ""));
         cancel = cancelCommand.GetXmlString();
     }
-    const std::string answer =
-        cancel.empty() ? session.Execute(args[0]) : session.ExecuteCancellable(args[0], cancel);
+    int status = -1;
+    const std::string answer = onDevice         ? session.ExecuteOnDevice(args[0], cancel, status)
+                               : cancel.empty() ? session.Execute(args[0])
+                                                : session.ExecuteCancellable(args[0], cancel);
+    if (status >= 0)
+        return status;
     std::printf("%s\n", answer.c_str());
     XmlObject element;
     return ParseAnswer(answer, element) && IsErrorDocument(element) ? kExitErrorDocument

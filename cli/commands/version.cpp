@@ -13,13 +13,13 @@ int RunVersion(Session& session, const std::vector<std::string>& args);
 VEXHOST_COMMAND(Version, "version",
                 "version\n"
                 "      the component's diagnostics version (getDiagVersion) and library version",
-                RunVersion)
+                {}, kFormatsText, RunVersion)
 
 int RunVersion(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("version"), "too many arguments");
     const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
-    int status = PrintRawOrError(session, answer);
+    int status = PrintRawOrError(session, answer, "version");
     if (status >= 0 || session.GetOptions().xml)
         return status >= 0 ? status : kExitAnswer;
 

@@ -3,7 +3,7 @@
 #   .\" @help-description@   the paragraphs after the usage line and after the commands
 #   .\" @help-options@       one .TP entry per option
 #   .\" @help-commands@      one .TP entry per command
-#   .\" @help-exit-status@   one .TP entry per status of the "Exit status:" paragraph
+#   .\" @help-exit-status@   one .TP entry per status line of the "Exit status:" block
 # The help text's layout: "Name:" heads a block; entries start two spaces in and go on at
 # a deeper indent; blocks and paragraphs end at a blank line.
 
@@ -102,20 +102,18 @@ FNR == 1 {
                 }
             }
             block = ""
-        } else if (text ~ /^Exit status:/) {
-            paragraph = substr(text, 13)
-            for (i++; i <= lines && help[i] != ""; i++)
-                paragraph = paragraph " " help[i]
-            count = split(paragraph, statuses, /; */)
-            for (s = 1; s <= count; s++) {
-                status = statuses[s]
+        } else if (text ~ /^Exit status:$/) {
+            # One status a line: "  N  meaning".
+            for (i++; i <= lines && help[i] != ""; i++) {
+                status = help[i]
                 sub(/^ +/, "", status)
-                sub(/\.$/, "", status)
-                if (match(status, /^[0-9]+ /)) {
-                    out["Exit"] = out["Exit"] ".TP\n.B " substr(status, 1, RLENGTH - 1) "\n" \
+                if (match(status, /^[0-9]+ +/)) {
+                    code = substr(status, 1, RLENGTH)
+                    sub(/ +$/, "", code)
+                    out["Exit"] = out["Exit"] ".TP\n.B " code "\n" \
                         line(roff(substr(status, RLENGTH + 1))) "\n"
                 } else {
-                    out["Exit"] = out["Exit"] ".PP\n" line(roff(status)) "\n"
+                    out["Exit"] = out["Exit"] line(roff(status)) "\n"
                 }
             }
         } else if (text != "") {

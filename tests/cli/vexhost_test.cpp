@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 
 #include "options.h"
 #include "prompt_answerer.h"
+#include "vexhost_runner.h"
 
 namespace {
 
@@ -49,90 +45,67 @@ TEST(PromptAnswers, AnswersAreUsedInOrderThenThePromptFails) {
         << stderrText;
 }
 
-TEST(CommandLine, GlobalOptionsAnywhereCommandOptionsLeftInPlace) {
+// Command options of "run" as the program declares them.
+const std::vector<CommandOption> kRunOptions = {{"retries", true}, {"loop", true}};
+
+std::string Parse(const std::vector<std::string>& args, Options& options) {
+    static const std::vector<CommandOption> kNone;
+    return ParseOptions(args, options, [](const std::string& name) {
+        return name == "run" ? &kRunOptions : &kNone;
+    });
+}
+
+TEST(CommandLine, GlobalOptionsBeforeAndAfterTheCommandCommandOptionsAfterIt) {
     Options options;
-    EXPECT_EQ(ParseOptions({"run", "--state", "s.bin", "rack0", "t", "--retries", "2", "-v",
-                            "--answers=1,Yes", "--sim=rack.xml", "a=b"},
-                           options),
+    EXPECT_EQ(Parse({"-q", "--format=json", "run", "--state", "s.bin", "rack0", "t", "--retries",
+                     "2", "-v", "--answers=1,a\\,b", "--sim=rack.xml", "a=b"},
+                    options),
               "");
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.format, OutputFormat::kJson);
     EXPECT_EQ(options.statePath, "s.bin");
     EXPECT_TRUE(options.verbose);
     EXPECT_EQ(options.simModel, "rack.xml");
-    EXPECT_EQ(options.answers, (std::vector<std::string>{"1", "Yes"}));
-    EXPECT_EQ(options.positional,
-              (std::vector<std::string>{"run", "rack0", "t", "--retries", "2", "a=b"}));
-    Options missing;
-    EXPECT_NE(ParseOptions({"--state"}, missing), "");
+    EXPECT_EQ(options.answers, (std::vector<std::string>{"1", "a,b"}));
+    EXPECT_EQ(options.command, "run");
+    EXPECT_EQ(options.commandOptions,
+              (std::vector<std::pair<std::string, std::string>>{{"retries", "2"}}));
+    EXPECT_EQ(options.arguments, (std::vector<std::string>{"rack0", "t", "a=b"}));
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built program with the simulator; standard input is /dev/null.
-Outcome RunVexhost(const std::vector<std::string>& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string outPath = dir + "/vexhost_out_" + std::to_string(getpid());
-    const std::string errPath = dir + "/vexhost_err_" + std::to_string(getpid());
-    std::string command = std::string("'") + VORLAN_BUILD_DIR + "/bin/vexhost' --sim";
-    for (const std::string& arg : args)
-        command += " '" + arg + "'";
-    command += " </dev/null >'" + outPath + "' 2>'" + errPath + "'";
-    int raw = std::system(command.c_str());
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(outPath), slurp(errPath)};
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return outcome;
-}
-
-TEST(Vexhost, ExitStatusTellsTheKindOfAnswer) {
+TEST(CommandLine, ProblemsAreToldInGetoptsWords) {
     struct {
         std::vector<std::string> args;
-        int status;
-        const char* inOutput;
+        const char* problem;
     } cases[] = {
-        {{"version"}, 0, "diagVersion 8.2.0.3058A"},
-        {{"--xml", "version"}, 0, "<diagVersion>8.2.0.3058A</diagVersion>"},
-        {{"send", "<bogus/>"}, 3, "Invalid Command"},
-        {{"send", "<runTest"}, 3, "Malformed XML"},
-        {{"frobnicate"}, 2, ""},
-        {{"run", "rack0"}, 2, ""},
-        {{"--component", "/no/such/libvorlan.so", "version"}, 4, ""},
-        {{"run", "nodevice", "notest"}, 1, "Device not found"},
+        {{"--bogus", "id"}, "unrecognized option '--bogus'"},
+        {{"-x", "id"}, "invalid option -- 'x'"},
+        {{"--state"}, "option '--state' requires an argument"},
+        {{"run", "rack0", "t", "--retries"}, "option '--retries' requires an argument"},
+        // A command's option belongs to that command only.
+        {{"id", "--retries", "2"}, "unrecognized option '--retries'"},
+        {{"--format=html", "id"}, "invalid argument 'html' for '--format'"},
     };
     for (const auto& c : cases) {
-        Outcome outcome = RunVexhost(c.args);
-        EXPECT_EQ(outcome.status, c.status) << c.args.front() << "\n" << outcome.err;
-        EXPECT_NE(outcome.out.find(c.inOutput), std::string::npos) << outcome.out;
+        Options options;
+        EXPECT_EQ(Parse(c.args, options).rfind(c.problem, 0), 0u) << c.problem;
     }
 }
 
-TEST(Vexhost, StateFileCarriesTheDiscoveredRackToTheNextRun) {
-    const std::string state = ::testing::TempDir() + "/vexhost_state_" + std::to_string(getpid());
-    Outcome id = RunVexhost({"--state", state, "id"});
-    ASSERT_EQ(id.status, 0) << id.err;
-    EXPECT_NE(id.out.find("rack0"), std::string::npos) << id.out;
-    EXPECT_EQ(access(state.c_str(), F_OK), 0);
-    // No discovery this time: the device comes from the state file.
-    Outcome run = RunVexhost(
-        {"--state", state, "--xml", "send", "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("status=\"Success\""), std::string::npos) << run.out;
-    unlink(state.c_str());
+TEST(CommandLine, AnswerListsKeepEscapedCommas) {
+    EXPECT_EQ(SplitList("Yes,SN\\,42,a\\\\b"), (std::vector<std::string>{"Yes", "SN,42", "a\\b"}));
+    EXPECT_EQ(SplitList(""), std::vector<std::string>{});
+    EXPECT_EQ(SplitList("a,"), (std::vector<std::string>{"a", ""}));
 }
 
-TEST(Vexhost, APromptWithoutAnAnswerFailsTheRunInsteadOfWaiting) {
-    Outcome outcome = RunVexhost({"run", "rack0", "UIDTest", "--retries", "0"});
+TEST(Vexhost, APromptWithoutAnAnswerGetsNoReplyAndFailsTheRun) {
+    Outcome outcome = RunSim({"run", "rack0", "UIDTest", "--retries", "0"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("vexhost: no answer left for prompt:"), std::string::npos)
         << outcome.err;
-    EXPECT_NE(outcome.out.find("failed"), std::string::npos) << outcome.out;
+    // No reply at all, not a text the component cannot read.
+    EXPECT_NE(outcome.out.find("Prompt was not answered"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("Malformed XML"), std::string::npos) << outcome.out;
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ complete_line "--sim run rack0 RackLEDTest --" --retries --loop --record
 complete_line "--sim run rack0 RackLEDTest LedSelection=" PowerZoneUp PowerZoneDown UidLed
 complete_line "--sim run rack0 VerifyUpdateFruTest options=v" verifyFRUdata
 complete_line "--sim diagnose " rack0
+complete_line "--fo" --format=
+complete_line "--format=j" json
+complete_line "help r" run
+complete_line "--sim fru --" --dump --check
 
 # Nothing is offered that the word does not start with.
 complete_line "--sim run rack0 zzz"

@@ -1,0 +1,243 @@
+// vexhost never reports a pass that is not one and never hides a failure: exit statuses,
+// refused typos, unreachable racks, gaps in the rack, state files, prompts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+
+#include "vexhost_runner.h"
+
+namespace {
+
+const std::string kSimulator = std::string(VORLAN_BUILD_DIR) + "/lib/libxrbipmb.so";
+const std::string kFaultsRack = std::string(VORLAN_SOURCE_DIR) + "/examples/racks/faults.xml";
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ExitStatus, EachKindOfOutcomeHasItsOwnStatus) {
+    const std::string missingModel = "--sim=/nonexistent/rack.xml";
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* inOut;
+        const char* inErr;
+    } cases[] = {
+        {{"version"}, 0, "diagVersion 8.2.0.3058A", ""},
+        {{"run", "rack0", "chassisPowerZoneTest"}, 0, "passed", ""},
+        {{"run", "rack0", "chassisPowerZoneTest", "chassisNo=1"}, 1, "failed", ""},
+        {{"frobnicate"}, 2, "", "unknown command"},
+        {{"run", "rack0"}, 2, "", "usage:"},
+        {{"send", "<bogus/>"}, 3, "Invalid Command", ""},
+        {{"--component", "/no/such/libvorlan.so", "version"}, 4, "", "cannot load"},
+        {{missingModel, "id"}, 6, "", "rack discovery failed: Failure starting xrbriis dispatch"},
+        {{"run", "nodevice", "UIDTest"}, 7, "", "unknown device nodevice; the devices are rack0"},
+        {{"run", "rack0", "noTest"}, 7, "", "unknown test noTest of device rack0"},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation;
+        invocation.args = c.args;
+        if (c.args.front().rfind("--sim", 0) != 0)
+            invocation.args.insert(invocation.args.begin(), "--sim");
+        const Outcome outcome = RunVexhost(invocation);
+        EXPECT_EQ(outcome.status, c.status) << c.args.back() << "\n" << outcome.err;
+        EXPECT_TRUE(Has(outcome.out, c.inOut)) << outcome.out;
+        EXPECT_TRUE(Has(outcome.err, c.inErr)) << outcome.err;
+        if (c.status == 7) {
+            EXPECT_EQ(outcome.out, "");
+        }
+    }
+}
+
+// Ctrl-C during the run: the test is canceled, and says so in its status.
+TEST(ExitStatus, ACanceledRunHasItsOwnStatus) {
+    const std::string state = FreshFolder("cancel") + "/state.bin";
+    ASSERT_EQ(RunSim({"--state", state, "id"}).status, 0);
+    Invocation invocation;
+    // A slow bus (restored from the state file, so no slow discovery) keeps the test busy;
+    // the next try sees the cancel request.
+    invocation.env = {"XRBIPMB_BUS_KBPS=5"};
+    invocation.args = {"--sim",     "-v",    "--state",           state,
+                       "run",       "rack0", "NoFaultsFoundTest", "chassisNo=2",
+                       "--retries", "5"};
+    bool sent = false;
+    invocation.onStderr = [&sent](const std::string& err, pid_t child) {
+        if (!sent && Has(err, "event: Test Started")) {
+            kill(child, SIGINT);
+            sent = true;
+        }
+    };
+    const Outcome outcome = RunVexhost(invocation);
+    ASSERT_TRUE(sent) << outcome.err;
+    EXPECT_EQ(outcome.status, 5) << outcome.err;
+    EXPECT_TRUE(Has(outcome.out, "canceled")) << outcome.out;
+}
+
+// The table in --help is the one in the README.
+TEST(ExitStatus, HelpAndReadmeShowTheSameTable) {
+    const Outcome help = RunVexhost({{"--help"}, {}, {}});
+    ASSERT_EQ(help.status, 0);
+    const std::string readme = ReadFile(std::string(VORLAN_SOURCE_DIR) + "/README.md");
+    std::vector<std::pair<int, std::string>> fromHelp, fromReadme;
+    std::smatch match;
+    std::istringstream helpLines(help.out.substr(help.out.find("Exit status:")));
+    for (std::string line; std::getline(helpLines, line);)
+        if (std::regex_match(line, match, std::regex(R"(  (\d)  (.+))")))
+            fromHelp.emplace_back(std::stoi(match[1]), match[2]);
+    std::istringstream readmeLines(readme);
+    for (std::string line; std::getline(readmeLines, line);)
+        if (std::regex_match(line, match, std::regex(R"(\| (\d) \| (.+) \|)")))
+            fromReadme.emplace_back(std::stoi(match[1]), match[2]);
+    EXPECT_EQ(fromHelp.size(), 8u) << help.out;
+    EXPECT_EQ(fromHelp, fromReadme);
+}
+
+TEST(AccessLibrary, TheSimulatorIsUsedOnlyWhenAskedFor) {
+    struct stat info;
+    if (stat("/usr/lib/libxrbipmb.so", &info) == 0)
+        GTEST_SKIP() << "an access library is installed";
+    const Outcome missing = RunVexhost({{"id"}, {"XRBIPMB_LIBRARY"}, {}});
+    EXPECT_EQ(missing.status, 6);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(Has(missing.err, "access library unusable: /usr/lib/libxrbipmb.so")) << missing.err;
+    EXPECT_TRUE(Has(missing.err, "--sim")) << missing.err;
+    const Outcome run = RunVexhost({{"run", "rack0", "UIDTest"}, {"XRBIPMB_LIBRARY"}, {}});
+    EXPECT_EQ(run.status, 6);
+    // Naming the simulator is asking for it.
+    const Outcome named = RunVexhost({{"id"}, {"XRBIPMB_LIBRARY=" + kSimulator}, {}});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(Has(named.out, "Lab Rack 07")) << named.out;
+}
+
+TEST(Run, AnUnknownParameterIsRefusedWithTheNearestNameAndTheTestsParameters) {
+    struct {
+        std::vector<std::string> args;
+        const char* nearest;
+        const char* listed;
+    } cases[] = {
+        {{"chassisPowerZoneTest", "chasisNo=1"},
+         "did you mean chassisNo?",
+         "chassisPowerZone (int 0..4, default 1)  Controller Power Zone Setting"},
+        {{"RackLEDTest", "ledselection=UidLed"},
+         "did you mean LedSelection?",
+         "LedSelection (enum PowerZoneUp|PowerZoneDown|UidLed, default UidLed)"},
+        {{"firmwareValidationTest", "chassisNo=0", "firmwareFile=x"},
+         "did you mean firmwareFileName?",
+         "chassisCntlrFWRev (string, default 2.10)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"run", "rack0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunSim(args);
+        EXPECT_EQ(outcome.status, 2) << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, c.nearest)) << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, c.listed)) << outcome.err;
+        EXPECT_FALSE(Has(outcome.out, "passed")) << outcome.out;
+    }
+}
+
+TEST(Run, AFileParameterNamingNoReadableFileIsToldOrWithStrictRefused) {
+    const std::vector<std::string> args = {"run", "rack0", "firmwareValidationTest",
+                                           "firmwareFileName=/nonexistent/list.xml"};
+    const Outcome warned = RunSim(args);
+    EXPECT_TRUE(Has(warned.err, "warning: firmwareFileName: /nonexistent/list.xml: No such file"))
+        << warned.err;
+    EXPECT_TRUE(Has(warned.out, "firmwareValidationTest:")) << warned.out;
+    std::vector<std::string> strict = {"--strict"};
+    strict.insert(strict.end(), args.begin(), args.end());
+    const Outcome refused = RunSim(strict);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST(UnreachableRack, DiscoveryFailureIsReportedByEveryCommandThatNeedsTheRack) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"id"}, {"run", "rack0", "UIDTest"}, {"diagnose", "rack0"}}) {
+        std::vector<std::string> full = {"--sim=/nonexistent/rack.xml"};
+        full.insert(full.end(), args.begin(), args.end());
+        const Outcome outcome = RunVexhost({full, {}, {}});
+        EXPECT_EQ(outcome.status, 6) << args.front() << "\n" << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, "rack discovery failed: Failure starting xrbriis dispatch"))
+            << outcome.err;
+        EXPECT_FALSE(Has(outcome.out + outcome.err, "Device not found")) << outcome.out;
+        EXPECT_FALSE(Has(outcome.out, "no device found")) << outcome.out;
+    }
+}
+
+TEST(RackView, AChassisLeftOutOfTheReportIsShownAsNotReported) {
+    const Outcome outcome = RunSim({"--sim=" + kFaultsRack, "id"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(Has(outcome.out,
+                    "2 chassis, 1 not reported\nRack Chassis 0: not reported\n"
+                    "Rack Chassis 1  "))
+        << outcome.out;
+}
+
+TEST(Diagnose, ADeviceWithoutDiagnosesIsNoPass) {
+    const Outcome outcome = RunSim({"diagnose", "rack0"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "rack0: no diagnoses\n");
+}
+
+TEST(StateFile, AFileThatIsNotAStateFileIsNotOverwritten) {
+    const std::string folder = FreshFolder("foreign");
+    const std::string notes = folder + "/notes.md";
+    WriteFile(notes, "# my notes\n");
+    const Outcome refused = RunSim({"--state", notes, "catalog"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(Has(refused.err, "is not a state file")) << refused.err;
+    EXPECT_EQ(ReadFile(notes), "# my notes\n");
+    const Outcome forced = RunSim({"--state", notes, "--force-state", "catalog"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(notes).substr(0, 4), "VXST");
+}
+
+// Whatever the state file holds (no device, or damage), a run on the rack finds its device.
+TEST(StateFile, ARunDiscoversWhenTheStateFileRestoredNoDevice) {
+    const std::string folder = FreshFolder("nodevice");
+    const std::string afterCatalog = folder + "/catalog.bin";
+    ASSERT_EQ(RunSim({"--state", afterCatalog, "catalog"}).status, 0);
+    const std::string damaged = folder + "/damaged.bin";
+    WriteFile(damaged, "VXST\x01\x00\x00\x00\x07garbage");
+    for (const std::string& state : {afterCatalog, damaged}) {
+        const Outcome outcome =
+            RunSim({"--state", state, "run", "rack0", "chassisPowerZoneTest", "chassisNo=0"});
+        EXPECT_EQ(outcome.status, 0) << state << "\n" << outcome.err;
+        EXPECT_TRUE(Has(outcome.out, "passed")) << outcome.out;
+    }
+    // The damaged file was ours: it was saved over.
+    const Outcome again = RunSim(
+        {"--state", damaged, "--xml", "send", "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
+    EXPECT_TRUE(Has(again.out, "status=\"Success\"")) << again.out << again.err;
+    EXPECT_FALSE(Has(again.err, "discovering")) << again.err;
+}
+
+TEST(StateFile, AStateThatCannotBeSavedIsToldAtStart) {
+    const std::string dangling = FreshFolder("unsavable") + "/dangling";
+    ASSERT_EQ(symlink("/nonexistent/target", dangling.c_str()), 0);
+    for (const std::string& path : {std::string("/nonexistent/folder/state.bin"), dangling}) {
+        const Outcome outcome = RunSim({"--state", path, "version"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_TRUE(Has(outcome.err, "vexhost: the state file " + path + " will not be saved"))
+            << outcome.err;
+    }
+}
+
+TEST(StateFile, CarriesTheDiscoveredRackToTheNextRun) {
+    const std::string state = FreshFolder("carry") + "/state.bin";
+    Outcome id = RunSim({"--state", state, "id"});
+    ASSERT_EQ(id.status, 0) << id.err;
+    EXPECT_TRUE(Has(id.out, "rack0")) << id.out;
+    // No discovery this time: the device comes from the state file.
+    Outcome run = RunSim(
+        {"--state", state, "--xml", "send", "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "status=\"Success\"")) << run.out;
+    EXPECT_FALSE(Has(run.err, "discovering")) << run.err;
+}
+
+}  // namespace
