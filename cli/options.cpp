@@ -125,7 +125,10 @@ std::string Scan(std::vector<char*>& argv, bool inOrder, const std::vector<Comma
                          kCommandOption + static_cast<int>(i)});
     table.push_back({nullptr, 0, nullptr, 0});
     // "+": stop at the command; ":": report a missing value as ':' (messages are ours).
-    const std::string shortOptions = std::string(inOrder ? "+:" : ":") + kShortOptions;
+    std::string shortOptions = std::string(inOrder ? "+:" : ":") + kShortOptions;
+    for (const CommandOption& option : own)
+        if (option.shortName != 0)
+            shortOptions += std::string(1, option.shortName) + (option.hasValue ? ":" : "");
     optind = 0;  // a fresh scan
     opterr = 0;
     const int argc = static_cast<int>(argv.size()) - 1;
@@ -141,9 +144,12 @@ std::string Scan(std::vector<char*>& argv, bool inOrder, const std::vector<Comma
         }
         if (id == ':')
             return "option '" + arg.substr(0, arg.find('=')) + "' requires an argument";
-        if (id >= kCommandOption) {
-            options.commandOptions.emplace_back(own[static_cast<size_t>(id - kCommandOption)].name,
-                                                optarg != nullptr ? optarg : "");
+        size_t index = id >= kCommandOption ? static_cast<size_t>(id - kCommandOption) : own.size();
+        for (size_t i = 0; i < own.size() && index == own.size(); ++i)
+            if (own[i].shortName != 0 && id == own[i].shortName)
+                index = i;
+        if (index < own.size()) {
+            options.commandOptions.emplace_back(own[index].name, optarg != nullptr ? optarg : "");
             continue;
         }
         const std::string problem = ApplyGlobal(id, optarg, options);

@@ -12,6 +12,7 @@
 struct CommandOption {
     const char* name;
     bool hasValue;
+    char shortName = 0;  // a one-letter form (report's -o), or 0
 };
 
 enum class OutputFormat { kText, kJson, kPrometheus };

@@ -1,0 +1,166 @@
+// report: one self-contained HTML file of the rack (cli/report/), and its data as JSON.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "rack_model.h"
+#include "report/report_data.h"
+#include "report/report_file.h"
+#include "report/report_json.h"
+#include "report/report_page.h"
+#include "report/report_tests.h"
+#include "result_view.h"
+#include "session.h"
+#include "vex/xmldef.h"
+
+namespace {
+
+int RunReport(Session& session, const std::vector<std::string>& args);
+
+const std::vector<CommandOption> kReportOptions = {
+    {"run-tests", false}, {"output", true, 'o'}, {"json", true}};
+
+VEXHOST_COMMAND(
+    Report, "report",
+    "report [--run-tests] [-o FILE] [--json FILE]\n"
+    "      discovers the rack and writes one HTML file that shows it: a drawing of the\n"
+    "      enclosures and their positions by state, each enclosure's health and parts, the\n"
+    "      test results, a summary. FILE defaults to rack-report-NAME-DATE.html here; an\n"
+    "      existing file is replaced only when it is an earlier report. --run-tests runs\n"
+    "      the tests that need no operator (prompting ones too with --answers), once per\n"
+    "      chassis they apply to; --json writes the same data as JSON. Exit 0 when the\n"
+    "      report was written, 1 when it could not be",
+    kReportOptions, kFormatsText, RunReport)
+
+// "2024-05-17T14:03:09+02:00"
+std::string IsoTime(const std::tm& local) {
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string time = text;
+    if (time.size() >= 5)
+        time.insert(time.size() - 2, ":");
+    return time;
+}
+
+// The rack's name as part of a file name: letters, digits, '.', '_' and '-', other runs
+// turned into one '-'.
+std::string FileNamePart(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (plain)
+            out += c;
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    }
+    while (!out.empty() && (out.back() == '-' || out.back() == '.'))
+        out.pop_back();
+    while (!out.empty() && (out.front() == '-' || out.front() == '.'))
+        out.erase(0, 1);
+    return out;
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return "";
+    return name;
+}
+
+ReportHeader MakeHeader(Session& session, const std::tm& local) {
+    ReportHeader header;
+    header.time = IsoTime(local);
+    header.host = HostName();
+    XmlObject version;
+    if (ParseAnswer(session.Execute(session.NewCommand("getDiagVersion").GetXmlString()), version))
+        header.componentVersion = version.GetContent();
+    if (auto* tag = static_cast<const std::string*>(session.Symbol("vex_version")))
+        header.libraryVersion = *tag;
+    header.vexhostVersion = VEXHOST_VERSION;
+    return header;
+}
+
+bool Write(const std::string& path, const std::string& content, const char* marker) {
+    std::string problem;
+    if (WriteReportFile(path, content, marker, problem))
+        return true;
+    std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+    return false;
+}
+
+int RunReport(Session& session, const std::vector<std::string>& args) {
+    const Command& self = *CommandRegistry::Find("report");
+    if (!args.empty())
+        return UsageError(self, "too many arguments");
+    std::string output, json;
+    bool runTests = false;
+    for (const auto& option : session.GetOptions().commandOptions) {
+        if (option.first == "run-tests")
+            runTests = true;
+        else if (option.first == "output")
+            output = option.second;
+        else if (option.first == "json")
+            json = option.second;
+    }
+    if ((output.empty() && session.GetOptions().HasCommandOption("output")) ||
+        (json.empty() && session.GetOptions().HasCommandOption("json")))
+        return UsageError(self, "an empty file name");
+    if (!json.empty() && json == output)
+        return UsageError(self, "the HTML and the JSON cannot go to the same file");
+
+    // The drawing needs the identification, which only a discovery gives (a state file
+    // restores the devices, not their topology).
+    const int discovery = session.Discover();
+    if (discovery >= 0)
+        return discovery;
+    const XmlObject* device = nullptr;
+    for (const XmlObject* found : session.DiscoveryAnswer().FindObjects(xmldef::device))
+        if (IsRackDevice(*found)) {
+            device = found;
+            break;
+        }
+    if (device == nullptr) {
+        std::fprintf(stderr, "vexhost: rack discovery found no rack device\n");
+        return kExitDiscoveryFailed;
+    }
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    ReportData data;
+    data.rack = BuildRackModel(*device);
+    data.header = MakeHeader(session, local);
+    data.testsRequested = runTests;
+    if (runTests) {
+        data.tests = PlanTests(*device, data.rack, session.GetOptions().hasAnswers);
+        const int status = RunPlannedTests(session, data.rack.device, data.tests);
+        if (status >= 0)
+            return status;
+    }
+
+    if (output.empty()) {
+        char date[16];
+        std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+        std::string name = FileNamePart(data.rack.name);
+        if (name.empty())
+            name = FileNamePart(data.rack.device);
+        output = "rack-report-" + name + "-" + date + ".html";
+    }
+    if (!Write(output, ReportPage(data, RandomNonce()), kReportMarker))
+        return kExitNotPassed;
+    if (!json.empty() &&
+        !Write(json, ReportJson(data).dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
+               kReportJsonMarker))
+        return kExitNotPassed;
+    std::printf("%s\n", output.c_str());
+    if (!json.empty())
+        std::printf("%s\n", json.c_str());
+    return kExitAnswer;
+}
+
+}  // namespace
