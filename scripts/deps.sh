@@ -27,7 +27,11 @@ VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                       libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
                       python3 python3-jsonschema python3-prometheus-client
-                      "${VORLAN_PACKAGE_PACKAGES[@]}")
+                      "${VORLAN_PACKAGE_PACKAGES[@]}" chromium)
+# The report's browser test drives chromium with Playwright from npm. A machine that has
+# node and npm from elsewhere keeps them; the Debian packages only when they are missing.
+command -v node >/dev/null 2>&1 || VORLAN_TEST_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || VORLAN_TEST_PACKAGES+=(npm)
 # scripts/fuzz only: clang with the libFuzzer runtime, and valgrind for scripts/valgrind-check.
 VORLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 VORLAN_VALGRIND_PACKAGES=(valgrind)

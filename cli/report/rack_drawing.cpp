@@ -12,11 +12,11 @@ namespace {
 constexpr int kWidth = 1000;
 constexpr int kMargin = 8;
 constexpr int kTitleHeight = 24;
-constexpr int kBayWidth = 54, kBayHeight = 46, kBayGap = 4;
+constexpr int kBayWidth = 58, kBayHeight = 46, kBayGap = 4;
 constexpr int kComponentWidth = 134, kComponentHeight = 40, kComponentsPerRow = 5;
-constexpr int kFaultColumn = 720;
+constexpr int kFaultColumn = 760;
 constexpr int kFaultLineHeight = 14;
-constexpr size_t kFaultLineCharacters = 40;
+constexpr size_t kFaultLineCharacters = 36;
 constexpr int kEnclosureGap = 10;
 
 // "3" of "powerSupply3".
@@ -93,7 +93,7 @@ void DrawPosition(const ChassisModel& chassis, const Position& position, int x, 
 std::vector<std::string> FaultLines(const ChassisModel& chassis) {
     std::vector<std::string> lines;
     if (!chassis.reported) {
-        lines.push_back("not reported (its management processor did not answer)");
+        lines.push_back("not reported");
         return lines;
     }
     for (const Part& part : chassis.parts) {

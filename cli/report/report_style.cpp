@@ -16,7 +16,7 @@ th,td{border:1px solid #bbb;padding:2px 5px;text-align:left;vertical-align:top;o
 th{background:#eee}
 tr.fault td:first-child{border-left:5px solid #b71c1c}
 .fault-word{color:#b71c1c;font-weight:700}
-.state{white-space:nowrap}
+.state,table.health td:first-child,table.parts td:first-child{white-space:nowrap}
 .legend span{display:inline-block;margin-right:14px}
 .drawing{display:flex;gap:12px;align-items:flex-start}
 svg.rack{flex:1 1 auto;width:100%;height:auto;min-width:0}
