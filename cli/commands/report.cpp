@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -112,6 +113,17 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
         return UsageError(self, "an empty file name");
     if (!json.empty() && json == output)
         return UsageError(self, "the HTML and the JSON cannot go to the same file");
+
+    // A file that is not ours is refused before the rack is queried (and checked again when
+    // written).
+    for (const auto& target :
+         {std::make_pair(output, kReportMarker), std::make_pair(json, kReportJsonMarker)}) {
+        std::string problem;
+        if (!target.first.empty() && !MayReplace(target.first, target.second, problem)) {
+            std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+            return kExitNotPassed;
+        }
+    }
 
     // The drawing needs the identification, which only a discovery gives (a state file
     // restores the devices, not their topology).

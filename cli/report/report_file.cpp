@@ -56,12 +56,11 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-bool WriteReportFile(const std::string& path, const std::string& content, const std::string& marker,
-                     std::string& problem) {
+// exists: whether path exists (when the answer is true).
+bool Replaceable(const std::string& path, const std::string& marker, bool& exists,
+                 std::string& problem) {
     struct stat existing;
-    const bool exists = lstat(path.c_str(), &existing) == 0;
+    exists = lstat(path.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) {
         problem = Reason(path);
         return false;
@@ -74,6 +73,21 @@ bool WriteReportFile(const std::string& path, const std::string& content, const 
         problem = path + " exists and is not a report of vexhost; not replaced";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool MayReplace(const std::string& path, const std::string& marker, std::string& problem) {
+    bool exists = false;
+    return Replaceable(path, marker, exists, problem);
+}
+
+bool WriteReportFile(const std::string& path, const std::string& content, const std::string& marker,
+                     std::string& problem) {
+    bool exists = false;
+    if (!Replaceable(path, marker, exists, problem))
+        return false;
 
     std::string temporary = Folder(path) + "/.vexhost-report-XXXXXX";
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);

@@ -9,6 +9,10 @@
 // What an existing report of that kind holds in its first kMarkerWindow bytes.
 inline constexpr size_t kMarkerWindow = 4096;
 
+// True when path does not exist or is one of our reports (regular, carrying the marker);
+// otherwise false with the reason. WriteReportFile checks it again.
+bool MayReplace(const std::string& path, const std::string& marker, std::string& problem);
+
 // Writes content to path. False, with the reason in problem, when path exists and is not a
 // regular file or does not carry the marker, or when writing fails.
 bool WriteReportFile(const std::string& path, const std::string& content, const std::string& marker,
