@@ -4,7 +4,6 @@
 #include <map>
 
 #include "command.h"
-#include "translation.h"
 
 namespace {
 // Built on first use: registrars in other files may run before this file's statics.
@@ -35,7 +34,8 @@ int UsageError(const Command& command, const std::string& problem) {
     std::string synopsis = end ? std::string(command.usage, end) : std::string(command.usage);
     if (!problem.empty())
         std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
-    std::fprintf(stderr, Tr("vexhost: usage: vexhost [options] %s\n").c_str(), synopsis.c_str());
+    // The usage line stays English, like the help it quotes.
+    std::fprintf(stderr, "vexhost: usage: vexhost [options] %s\n", synopsis.c_str());
     return kExitUsage;
 }
 

@@ -58,7 +58,7 @@ void PrintTests(const XmlObject& device, bool withParameters) {
     for (const XmlObject* test : device.FindObjects(xmldef::test)) {
         std::printf("  %-28s %s%s\n", test->GetAttributeValue(xmldef::name, "").c_str(),
                     test->GetAttributeValue(xmldef::caption, "").c_str(),
-                    PromptsTheOperator(*test) ? "  [prompts the operator]" : "");
+                    PromptsTheOperator(*test) ? Tr("  [prompts the operator]").c_str() : "");
         if (!withParameters)
             continue;
         PrintDescription(*test, "      ");

@@ -9,7 +9,13 @@
 struct FruFault {
     std::string
         area;  // "image", "header", "internalUse", "chassis", "board", "product", "multiRecord"
-    std::string problem;  // "checksum failed (left out)", ...
+    const char* format;    // the problem, marked for translation: "checksum failed (left out)"
+    std::string argument;  // what the format's %s (when it has one) stands for
+
+    // In English, as JSON documents carry it.
+    std::string Problem() const;
+    // In the operator's language.
+    std::string Shown() const;
 };
 
 std::vector<FruFault> CheckFruImage(const std::vector<unsigned char>& image);

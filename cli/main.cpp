@@ -11,6 +11,7 @@
 #include "translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
+#include "vex/strings.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void PrintHelp() {
 
 // A problem with the command line, the GNU way.
 int CommandLineError(const std::string& problem) {
-    std::fprintf(stderr, "vexhost: %s\nTry 'vexhost --help' for more information.\n",
+    std::fprintf(stderr, Tr("vexhost: %s\nTry 'vexhost --help' for more information.\n").c_str(),
                  problem.c_str());
     return kExitUsage;
 }
@@ -87,18 +88,24 @@ const char* FormatName(OutputFormat format) {
 
 int main(int argc, char** argv) {
     Options options;
-    const std::string problem =
-        ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options,
-                     [](const std::string& name) -> const std::vector<CommandOption>* {
-                         static const std::vector<CommandOption> kNone;
-                         if (name == "help")
-                             return &kNone;
-                         const Command* command = CommandRegistry::Find(name);
-                         return command != nullptr ? &command->options : nullptr;
-                     });
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto commandOptions = [](const std::string& name) -> const std::vector<CommandOption>* {
+        static const std::vector<CommandOption> kNone;
+        if (name == "help")
+            return &kNone;
+        const Command* command = CommandRegistry::Find(name);
+        return command != nullptr ? &command->options : nullptr;
+    };
+    std::string problem = ParseOptions(args, options, commandOptions);
     UseLanguage(options);
-    if (!problem.empty())
+    if (!problem.empty()) {
+        // The language is known only now: parsed again, the problem is told in it.
+        if (options.hasLanguage) {
+            Options again;
+            problem = ParseOptions(args, again, commandOptions);
+        }
         return CommandLineError(problem);
+    }
     // "help COMMAND" is "COMMAND --help".
     if (options.command == "help") {
         if (options.arguments.empty()) {
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
         command = CommandRegistry::Find(options.command);
     }
     if (options.command.empty())
-        return CommandLineError("no command");
+        return CommandLineError(Tr("no command"));
     if (command == nullptr) {
         std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
                      options.command.c_str());
@@ -135,10 +142,10 @@ int main(int argc, char** argv) {
         const unsigned bit =
             options.format == OutputFormat::kJson ? kFormatJson : kFormatPrometheus;
         if ((command->formats & bit) == 0)
-            return CommandLineError(std::string("the ") + command->name +
-                                    " command has no --format=" + FormatName(options.format));
+            return CommandLineError(strprintf(Tr("the %s command has no --format=%s").c_str(),
+                                              command->name, FormatName(options.format)));
         if (options.xml)
-            return CommandLineError("--xml and --format exclude each other");
+            return CommandLineError(Tr("--xml and --format exclude each other"));
     }
     if (!options.hostFile.empty()) {
         try {

@@ -84,8 +84,11 @@ std::string ApplyGlobal(int id, const char* value, Options& options) {
             else if (text == "prometheus")
                 options.format = OutputFormat::kPrometheus;
             else
-                return "invalid argument '" + text +
-                       "' for '--format' (valid arguments: text, json, prometheus)";
+                return strprintf(
+                    Tr("invalid argument '%s' for '--format' (valid arguments: text, json, "
+                       "prometheus)")
+                        .c_str(),
+                    text.c_str());
             break;
         case 'v':
             options.verbose = true;
@@ -139,11 +142,12 @@ std::string Scan(std::vector<char*>& argv, bool inOrder, const std::vector<Comma
         const std::string arg = optind >= 1 && optind - 1 < argc ? argv[optind - 1] : "";
         if (id == '?') {
             if (optopt != 0)
-                return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-            return "unrecognized option '" + arg + "'";
+                return strprintf(Tr("invalid option -- '%c'").c_str(), optopt);
+            return strprintf(Tr("unrecognized option '%s'").c_str(), arg.c_str());
         }
         if (id == ':')
-            return "option '" + arg.substr(0, arg.find('=')) + "' requires an argument";
+            return strprintf(Tr("option '%s' requires an argument").c_str(),
+                             arg.substr(0, arg.find('=')).c_str());
         size_t index = id >= kCommandOption ? static_cast<size_t>(id - kCommandOption) : own.size();
         for (size_t i = 0; i < own.size() && index == own.size(); ++i)
             if (own[i].shortName != 0 && id == own[i].shortName)

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "device_view.h"
+#include "translation.h"
+#include "vex/strings.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -74,11 +76,16 @@ std::string CheckParameterNames(const XmlObject& test, const ParameterValues& va
         if (std::find(known.begin(), known.end(), value.first) != known.end())
             continue;
         const std::string testName = test.GetAttributeValue(xmldef::name, "");
-        std::string problem = "unknown parameter " + value.first + " of test " + testName;
         const std::string nearest = NearestName(value.first, known);
         if (nearest.empty())
-            return problem + "; the test takes no parameters";
-        problem += "; did you mean " + nearest + "?\nthe parameters of " + testName + ":";
+            return strprintf(
+                Tr("unknown parameter %s of test %s; the test takes no parameters").c_str(),
+                value.first.c_str(), testName.c_str());
+        std::string problem =
+            strprintf(Tr("unknown parameter %s of test %s; did you mean %s?\nthe parameters of "
+                         "%s:")
+                          .c_str(),
+                      value.first.c_str(), testName.c_str(), nearest.c_str(), testName.c_str());
         for (const XmlObject* parameter : test.FindObjects(xmldef::parameter))
             problem += "\n  " + DescribeParameter(*parameter);
         return problem;
@@ -89,11 +96,13 @@ std::string CheckParameterNames(const XmlObject& test, const ParameterValues& va
 std::string UnknownTestProblem(const XmlObject& device, const std::string& test) {
     const std::string deviceName = device.GetAttributeValue(xmldef::name, "");
     const std::vector<std::string> known = Names(device, xmldef::test);
-    std::string problem = "unknown test " + test + " of device " + deviceName;
     const std::string nearest = NearestName(test, known);
     if (nearest.empty())
-        return problem + "; it has no tests";
-    problem += "; did you mean " + nearest + "?\nthe tests of " + deviceName + ":";
+        return strprintf(Tr("unknown test %s of device %s; it has no tests").c_str(), test.c_str(),
+                         deviceName.c_str());
+    std::string problem =
+        strprintf(Tr("unknown test %s of device %s; did you mean %s?\nthe tests of %s:").c_str(),
+                  test.c_str(), deviceName.c_str(), nearest.c_str(), deviceName.c_str());
     for (const std::string& name : known)
         problem += "\n  " + name;
     return problem;

@@ -16,6 +16,7 @@
 #include "status_line.h"
 #include "translation.h"
 #include "vex/errors.h"
+#include "vex/strings.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
@@ -24,6 +25,13 @@ namespace {
 Session* activeSession = nullptr;
 
 constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
+
+// Problems of the discovery: kept in English for the JSON document, told to the operator
+// in the chosen language.
+constexpr const char* kLibraryUnusable = N_("access library unusable: %s: %s");
+constexpr const char* kDiscoveryFailed = N_("rack discovery failed: %s");
+constexpr const char* kUnreadableAnswer = N_("unreadable answer: %s");
+constexpr const char* kNoDevice = N_("no device found");
 
 }  // namespace
 
@@ -62,18 +70,21 @@ int Session::RequireAccessLibrary() {
     if (access(path.c_str(), R_OK) == 0)
         return -1;
     const int error = errno;
-    discoveryProblem = "access library unusable: " + path + ": " + std::strerror(error);
-    std::fprintf(stderr,
-                 "vexhost: %s\n"
-                 "vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
-                 "access library's path\n",
-                 discoveryProblem.c_str());
+    discoveryProblem = strprintf(kLibraryUnusable, path.c_str(), std::strerror(error));
+    std::fprintf(
+        stderr, "vexhost: %s\n",
+        strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
+    std::fputs(Tr("vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
+                  "access library's path\n")
+                   .c_str(),
+               stderr);
     return kExitDiscoveryFailed;
 }
 
-int Session::DiscoveryFailed(const std::string& why) {
-    discoveryProblem = "rack discovery failed: " + why;
-    std::fprintf(stderr, "vexhost: %s\n", discoveryProblem.c_str());
+int Session::DiscoveryFailed(const std::string& why, const std::string& shownWhy) {
+    discoveryProblem = strprintf(kDiscoveryFailed, why.c_str());
+    std::fprintf(stderr, "vexhost: %s\n",
+                 strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
     return kExitDiscoveryFailed;
 }
 
@@ -83,14 +94,16 @@ int Session::CheckStateFile() {
     const StatePath state = InspectStatePath(options.statePath);
     if (state.kind == StatePath::kForeign && !options.forceState) {
         std::fprintf(stderr,
-                     "vexhost: %s is not a state file; the state saved at the end would "
-                     "overwrite it (give --force-state to allow that)\n",
+                     Tr("vexhost: %s is not a state file; the state saved at the end would "
+                        "overwrite it (give --force-state to allow that)\n")
+                         .c_str(),
                      options.statePath.c_str());
         return kExitUsage;
     }
     if (!state.unsavable.empty())
-        Notice("the state file %s will not be saved: %s\n", options.statePath.c_str(),
-               state.unsavable.c_str());
+        Notice("%s", strprintf(Tr("the state file %s will not be saved: %s\n").c_str(),
+                               options.statePath.c_str(), state.unsavable.c_str())
+                         .c_str());
     restoredFromState = state.kind == StatePath::kStateFile;
     return -1;
 }
@@ -240,17 +253,18 @@ int Session::Discover() {
     const int libraryStatus = RequireAccessLibrary();
     if (libraryStatus >= 0)
         return libraryStatus;
-    StatusLine status(RedrawnLinesWanted() && !Quiet(), "discovering the rack ...");
+    StatusLine status(RedrawnLinesWanted() && !Quiet(), Tr("discovering the rack ..."));
     discoveryText = Execute(NewCommand(xmldef::id).GetXmlString());
     const std::string& text = discoveryText;
     status.Clear();
     discovered = true;
     if (!ParseAnswer(text, discoveryAnswer))
-        return DiscoveryFailed("unreadable answer: " + text);
+        return DiscoveryFailed(strprintf(kUnreadableAnswer, text.c_str()),
+                               strprintf(Tr(kUnreadableAnswer).c_str(), text.c_str()));
     if (const XmlObject* error = DiscoveryError(discoveryAnswer))
-        return DiscoveryFailed(ErrorText(*error));
+        return DiscoveryFailed(ErrorText(*error), ErrorText(*error));
     if (discoveryAnswer.FindObjects(xmldef::device).empty())
-        return DiscoveryFailed("no device found");
+        return DiscoveryFailed(kNoDevice, Tr(kNoDevice));
     return -1;
 }
 
@@ -270,7 +284,7 @@ std::string Session::ExecuteOnDevice(const std::string& command, const std::stri
     std::string answer = send();
     if (discovered || !SaysDeviceNotFound(answer))
         return answer;
-    Notice("the state file holds no such device; discovering\n");
+    Notice("%s", Tr("the state file holds no such device; discovering\n").c_str());
     status = Discover();
     return status >= 0 ? answer : send();
 }

@@ -78,8 +78,9 @@ class Session {
     std::string ResolveComponentPath() const;
     void ChooseAccessLibrary() const;
     int CheckStateFile();
-    // Keeps and prints why discovery failed; kExitDiscoveryFailed.
-    int DiscoveryFailed(const std::string& why);
+    // Keeps why discovery failed (in English, for the JSON document) and prints it as the
+    // operator reads it; kExitDiscoveryFailed.
+    int DiscoveryFailed(const std::string& why, const std::string& shownWhy);
     std::string Call(const std::string& command);
     bool ShowDebugLines() const { return options.debug || options.verbose; }
 

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "translation.h"
 #include "vex/persist.h"
+#include "vex/strings.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ bool BeginsWithMagic(const std::string& path) {
 std::string FolderProblem(const std::string& folder) {
     if (access(folder.c_str(), W_OK | X_OK) == 0)
         return "";
-    return "cannot write in " + folder + ": " + std::strerror(errno);
+    return strprintf(Tr("cannot write in %s: %s").c_str(), folder.c_str(), std::strerror(errno));
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ StatePath InspectStatePath(const std::string& path) {
     if (stat(path.c_str(), &info) != 0) {
         // A link to nothing is neither read nor saved over.
         if (lstat(path.c_str(), &info) == 0)
-            state.unsavable = "it is a link to nothing";
+            state.unsavable = Tr("it is a link to nothing");
         else
             state.unsavable = FolderProblem(Folder(path));
         return state;
@@ -57,6 +59,7 @@ StatePath InspectStatePath(const std::string& path) {
     std::free(resolved);
     const std::string folderProblem = FolderProblem(Folder(target));
     if (!folderProblem.empty() && access(target.c_str(), W_OK) != 0)
-        state.unsavable = folderProblem + ", and the file itself cannot be written";
+        state.unsavable = strprintf(Tr("%s, and the file itself cannot be written").c_str(),
+                                    folderProblem.c_str());
     return state;
 }

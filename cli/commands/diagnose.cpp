@@ -12,6 +12,9 @@ namespace {
 
 int RunDiagnose(Session& session, const std::vector<std::string>& args);
 
+// Shown in place of the state, translated; the exit status and JSON keep their own words.
+constexpr const char* kNoDiagnoses = N_("no diagnoses");
+
 VEXHOST_COMMAND(
     Diagnose, "diagnose",
     "diagnose DEVICE\n"
@@ -48,8 +51,8 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     XmlObject device;
     const bool described = session.DescribeDevice(args[0], device);
     if (!described && session.Discovered()) {
-        std::fprintf(stderr, "vexhost: unknown device %s; the devices are %s\n", args[0].c_str(),
-                     session.DiscoveredNames().c_str());
+        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
+                     args[0].c_str(), session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     XmlObject command = session.NewCommand("runDiagnosis");
@@ -74,7 +77,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     // A device without diagnoses answers "passed" with nothing in it: that is no pass.
     const bool none = described && device.GetAttributeValue(xmldef::diagnosable, "") == "0";
     const std::string state =
-        none ? std::string("no diagnoses") : result.GetAttributeValue(xmldef::currentState, "");
+        none ? std::string(kNoDiagnoses) : result.GetAttributeValue(xmldef::currentState, "");
     if (session.GetOptions().format == OutputFormat::kJson) {
         Json document = JsonDocument("diagnose");
         document["device"] = result.GetAttributeValue(xmldef::device, args[0]);
@@ -85,7 +88,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         PrintJson(document);
     } else if (!session.GetOptions().xml) {
         std::printf("%s: %s", result.GetAttributeValue(xmldef::device, args[0]).c_str(),
-                    OrDash(state).c_str());
+                    none ? Tr(kNoDiagnoses).c_str() : OrDash(state).c_str());
         const std::string time = result.GetAttributeValue(xmldef::testTime, "");
         if (!time.empty() && !none)
             std::printf(Tr(" in %s").c_str(), time.c_str());

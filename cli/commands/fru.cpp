@@ -10,6 +10,7 @@
 #include "fru_check.h"
 #include "json_output.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/vex.h"
 #include "vorlan/fru_tool.h"
 
@@ -74,7 +75,7 @@ Json ImageJson(const std::string& path, const std::string& readError, const XmlO
     }
     Json faultList = Json::array();
     for (const FruFault& fault : faults)
-        faultList.push_back({{"area", fault.area}, {"problem", fault.problem}});
+        faultList.push_back({{"area", fault.area}, {"problem", fault.Problem()}});
     const std::string card = Card(element);
     return {{"file", path},
             {"readError", readError.empty() ? Json(nullptr) : Json(readError)},
@@ -98,9 +99,9 @@ void PrintProperties(const XmlObject& structure, bool dump) {
 void PrintImage(const std::string& path, const XmlObject& element,
                 const std::vector<FruFault>& faults) {
     const std::string card = Card(element);
-    std::printf("%s: %s\n", path.c_str(), card.empty() ? "no FRU data" : card.c_str());
+    std::printf("%s: %s\n", path.c_str(), card.empty() ? Tr("no FRU data").c_str() : card.c_str());
     for (const FruFault& fault : faults)
-        std::printf("  fault: %s: %s\n", fault.area.c_str(), fault.problem.c_str());
+        std::printf(Tr("  fault: %s: %s\n").c_str(), fault.area.c_str(), fault.Shown().c_str());
     for (const XmlObject& child : element.GetObjects()) {
         if (child.GetTag() != xmldef::structure)
             continue;
@@ -116,14 +117,14 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
     const bool withDump = session.GetOptions().HasCommandOption("dump");
     const std::vector<std::string>& files = args;
     if (files.empty())
-        return UsageError(command, "no image file");
+        return UsageError(command, Tr("no image file"));
 
     auto parse =
         reinterpret_cast<decltype(&VorlanParseFruImage)>(session.Symbol("VorlanParseFruImage"));
     auto release =
         reinterpret_cast<decltype(&VorlanFreeFruText)>(session.Symbol("VorlanFreeFruText"));
     if (parse == nullptr || release == nullptr) {
-        std::fprintf(stderr, "vexhost: the component has no FRU parser\n");
+        std::fputs(Tr("vexhost: the component has no FRU parser\n").c_str(), stderr);
         return kExitNoComponent;
     }
 
@@ -136,7 +137,8 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         std::vector<unsigned char> image;
         const std::string readError = ReadImage(path, image);
         if (!readError.empty()) {
-            std::fprintf(stderr, "vexhost: cannot read %s: %s\n", path.c_str(), readError.c_str());
+            std::fprintf(stderr, Tr("vexhost: cannot read %s: %s\n").c_str(), path.c_str(),
+                         readError.c_str());
             status = kExitNotPassed;
             if (json)
                 images.push_back(ImageJson(path, readError, XmlObject(), {}));
@@ -145,7 +147,7 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         char* text = parse(image.data(), static_cast<unsigned>(image.size()), path.c_str(),
                            withDump ? 1 : 0);
         if (text == nullptr) {
-            std::fprintf(stderr, "vexhost: %s: out of memory\n", path.c_str());
+            std::fprintf(stderr, Tr("vexhost: %s: out of memory\n").c_str(), path.c_str());
             status = kExitNotPassed;
             continue;
         }

@@ -17,7 +17,7 @@ std::string MarkWords(const std::vector<const StatusWord*>& words) {
         fault |= word->fault;
         text += (text.empty() ? "" : " ") + (word->fault ? "!" + word->word : word->word);
     }
-    return fault ? text + "  FAULT" : text;
+    return fault ? text + Tr("  FAULT") : text;
 }
 
 std::vector<const StatusWord*> Group(const Part& part, const std::string& group) {
@@ -84,7 +84,7 @@ void PrintPart(const Part& part, FILE* out) {
 
 void PrintChassis(const ChassisModel& chassis, FILE* out) {
     if (!chassis.reported) {
-        std::fprintf(out, "Rack Chassis %d: not reported\n", chassis.index);
+        std::fprintf(out, Tr("Rack Chassis %d: not reported\n").c_str(), chassis.index);
         return;
     }
     auto get = [&chassis](const char* name) { return OrDash(chassis.Get(name)); };
@@ -106,9 +106,9 @@ void PrintRackView(const RackModel& rack, FILE* out) {
     for (const ChassisModel& chassis : rack.chassis)
         reported += chassis.reported;
     const int missing = static_cast<int>(rack.chassis.size()) - reported;
-    std::fprintf(out, "rack \"%s\": %d chassis", OrDash(rack.name).c_str(), reported);
+    std::fprintf(out, Tr("rack \"%s\": %d chassis").c_str(), OrDash(rack.name).c_str(), reported);
     if (missing > 0)
-        std::fprintf(out, ", %d not reported", missing);
+        std::fprintf(out, Tr(", %d not reported").c_str(), missing);
     std::fprintf(out, "\n");
     for (const ChassisModel& chassis : rack.chassis)
         PrintChassis(chassis, out);

@@ -104,8 +104,8 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
     if (!session.DescribeDevice(deviceName, device)) {
         if (!session.Discovered())
             return -1;  // restored devices of a kind without a catalogue entry: unchecked
-        std::fprintf(stderr, "vexhost: unknown device %s; the devices are %s\n", deviceName.c_str(),
-                     session.DiscoveredNames().c_str());
+        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
+                     deviceName.c_str(), session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     const XmlObject* test = FindTestEntry(device, testName);
@@ -121,7 +121,9 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
     for (const std::string& unreadable : UnreadableFileParameters(values)) {
         if (session.GetOptions().strict)
             return UsageError(self, unreadable);
-        Notice("warning: %s; the test runs as if it named no file\n", unreadable.c_str());
+        Notice("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
+                               unreadable.c_str())
+                         .c_str());
     }
     return -1;
 }
@@ -131,7 +133,8 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     XmlObject command = session.NewCommand(xmldef::runTest);
     for (const auto& option : session.GetOptions().commandOptions) {
         if (!IsNumber(option.second))
-            return UsageError(self, "--" + option.first + " needs a number");
+            return UsageError(self,
+                              strprintf(Tr("--%s needs a number").c_str(), option.first.c_str()));
         command.SetAttribute(option.first == "retries" ? xmldef::retries
                              : option.first == "loop"  ? xmldef::loop
                                                        : xmldef::recordNum,
@@ -146,7 +149,8 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         }
         const size_t equals = arg.find('=');
         if (equals == std::string::npos || equals == 0)
-            return UsageError(self, "a parameter is NAME=VALUE, not " + arg);
+            return UsageError(
+                self, strprintf(Tr("a parameter is NAME=VALUE, not %s").c_str(), arg.c_str()));
         values.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
     }
     if (names.size() < 2)

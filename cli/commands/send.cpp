@@ -4,6 +4,7 @@
 #include "command.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
 #include "vex/strings.h"
 
 namespace {
@@ -18,7 +19,7 @@ VEXHOST_COMMAND(Send, "send",
 
 int RunSend(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
-        return UsageError(*CommandRegistry::Find("send"), "send takes one document");
+        return UsageError(*CommandRegistry::Find("send"), Tr("send takes one document"));
     // A runTest document may run long: Ctrl-C cancels it like vexhost run.
     XmlObject command;
     std::string cancel;

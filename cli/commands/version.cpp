@@ -5,6 +5,7 @@
 #include "command.h"
 #include "result_view.h"
 #include "session.h"
+#include "translation.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ VEXHOST_COMMAND(Version, "version",
 
 int RunVersion(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
-        return UsageError(*CommandRegistry::Find("version"), "too many arguments");
+        return UsageError(*CommandRegistry::Find("version"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
     int status = PrintRawOrError(session, answer, "version");
     if (status >= 0 || session.GetOptions().xml)
