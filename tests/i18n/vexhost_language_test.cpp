@@ -18,13 +18,14 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built program on the simulator with extra environment settings ("NAME=VALUE ...")
-// and the given arguments (already quoted where needed); standard input is /dev/null.
-Outcome RunVexhost(const std::string& environment, const std::string& args) {
+// Runs the built program (on the simulator unless told otherwise) with extra environment
+// settings ("NAME=VALUE ...") and the given arguments (already quoted where needed);
+// standard input is /dev/null.
+Outcome RunVexhost(const std::string& environment, const std::string& args, bool sim = true) {
     const std::string base = ::testing::TempDir() + "/vexhost_language_" + std::to_string(getpid());
     const std::string command = "env -u VEXHOST_LANG " + environment + " '" + VORLAN_BUILD_DIR +
-                                "/bin/vexhost' --sim " + args + " </dev/null >'" + base +
-                                ".out' 2>'" + base + ".err'";
+                                "/bin/vexhost' " + (sim ? "--sim " : "") + args + " </dev/null >'" +
+                                base + ".out' 2>'" + base + ".err'";
     const int raw = std::system(command.c_str());
     auto slurp = [](const std::string& path) {
         std::ifstream in(path);
@@ -88,6 +89,41 @@ TEST(VexhostLanguage, AnswersNameOptionsInEitherLanguage) {
         << wrong.err;
 }
 
+// vexhost's own problems reach the operator in German while the JSON documents carrying
+// them keep their English texts, and the exit status stays.
+TEST(VexhostLanguage, ProblemsAreToldInGermanAndDocumentsStayEnglish) {
+    const std::string image = ::testing::TempDir() + "/vexhost_language_bad_header.bin";
+    {
+        std::ofstream out(image, std::ios::binary);
+        out.write("\x01\0\0\0\0\0\0\0", 8);  // its checksum does not sum to zero
+    }
+    const struct {
+        const char* environment;
+        std::string args;
+        bool sim;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {"", "--format=json fru '" + image + "'", true, "checksum failed (nothing decoded)",
+         "Fehler: header: Prüfsumme falsch (nichts decodiert)"},
+        {"XRBIPMB_LIBRARY=/nonexistent/libxrbipmb.so", "--format=json id", false,
+         "access library unusable: /nonexistent/libxrbipmb.so",
+         "Zugriffsbibliothek nicht verwendbar: /nonexistent/libxrbipmb.so"},
+    };
+    for (const auto& c : cases) {
+        const Outcome english = RunVexhost(c.environment, c.args, c.sim);
+        const Outcome german = RunVexhost(c.environment, "--lang de " + c.args, c.sim);
+        EXPECT_EQ(german.status, english.status) << c.args;
+        EXPECT_EQ(german.out, english.out) << c.args;
+        EXPECT_TRUE(Has(german.out, c.english)) << c.args << "\n" << german.out;
+        // The text view shows the German one.
+        const std::string text = c.args.substr(c.args.find(' ') + 1);
+        const Outcome shown = RunVexhost(c.environment, "--lang de " + text, c.sim);
+        EXPECT_TRUE(Has(shown.out + shown.err, c.german)) << text << "\n" << shown.out << shown.err;
+    }
+    unlink(image.c_str());
+}
+
 TEST(VexhostLanguage, UsageErrorsKeepTheirStatus) {
     const Outcome german = RunVexhost("", "--lang de frobnicate");
     const Outcome english = RunVexhost("", "frobnicate");
@@ -95,6 +131,17 @@ TEST(VexhostLanguage, UsageErrorsKeepTheirStatus) {
     EXPECT_EQ(english.status, 2);
     EXPECT_TRUE(Has(german.err, "vexhost: unbekannter Befehl frobnicate")) << german.err;
     EXPECT_TRUE(Has(english.err, "vexhost: unknown command frobnicate")) << english.err;
+    // Problems found while reading the options, before the language is chosen.
+    const Outcome option = RunVexhost("", "--lang de --bogus id");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_TRUE(Has(option.err, "vexhost: unbekannte Option \"--bogus\"")) << option.err;
+    // The usage line quotes the help, which stays English.
+    const Outcome usage = RunVexhost("", "--lang de run rack0");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_TRUE(Has(usage.err,
+                    "vexhost: run braucht ein Gerät und einen Test\n"
+                    "vexhost: usage: vexhost [options] run DEVICE TEST"))
+        << usage.err;
 }
 
 }  // namespace
