@@ -59,11 +59,11 @@ TEST(ExitStatus, ACanceledRunHasItsOwnStatus) {
     ASSERT_EQ(RunSim({"--state", state, "id"}).status, 0);
     Invocation invocation;
     // A slow bus (restored from the state file, so no slow discovery) keeps the test busy;
-    // the next try sees the cancel request.
+    // its only try, which fails on this chassis, ends as canceled.
     invocation.env = {"XRBIPMB_BUS_KBPS=5"};
     invocation.args = {"--sim",     "-v",    "--state",           state,
                        "run",       "rack0", "NoFaultsFoundTest", "chassisNo=2",
-                       "--retries", "5"};
+                       "--retries", "0"};
     bool sent = false;
     invocation.onStderr = [&sent](const std::string& err, pid_t child) {
         if (!sent && Has(err, "event: Test Started")) {

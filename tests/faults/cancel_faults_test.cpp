@@ -43,21 +43,29 @@ TEST_F(CancelFaultsTest, CancelBeforeTheRunDoesNotStopIt) {
     EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "passed");
 }
 
+// The run's only try goes on to its end whatever the operator answers; the run is canceled
+// either way, also when the answer would have failed it.
 TEST_F(CancelFaultsTest, CancelDuringTheRunEndsItCancelled) {
-    XmlObject cancelAnswer;
-    bool sent = false;
-    // While the run waits for the operator's first answer, another thread cancels it.
-    Host::Get().OnPrompt([&] {
-        if (sent)
-            return;
-        sent = true;
-        cancelAnswer = CancelFromAnotherThread(session);
-    });
-    const XmlObject run = session.Run("UIDTest");
-    ASSERT_TRUE(sent);
-    ExpectCancelAnswered(cancelAnswer);
-    EXPECT_EQ(run.GetTag(), xmldef::testResult);
-    EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), xmldef::canceled);
+    const std::deque<std::string> notLit = {ButtonReply(0), ButtonReply(1), ButtonReply(0)};
+    for (const std::deque<std::string>& answers : {LitAnswers(), notLit}) {
+        Host::Get().Reset(Answer::Scripted, answers);
+        XmlObject cancelAnswer;
+        bool sent = false;
+        // While the run waits for the operator's first answer, another thread cancels it.
+        Host::Get().OnPrompt([&] {
+            if (sent)
+                return;
+            sent = true;
+            cancelAnswer = CancelFromAnotherThread(session);
+        });
+        const XmlObject run = session.Run("UIDTest");
+        Host::Get().OnPrompt(nullptr);
+        ASSERT_TRUE(sent);
+        ExpectCancelAnswered(cancelAnswer);
+        EXPECT_EQ(run.GetTag(), xmldef::testResult);
+        EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), xmldef::canceled);
+        EXPECT_EQ(run.FindFirstMatch(xmldef::error), nullptr);
+    }
     // The cancel belonged to that run: the next one runs to its end.
     Host::Get().Reset(Answer::Scripted, LitAnswers());
     EXPECT_EQ(session.Run("UIDTest").GetAttributeValue(xmldef::currentState, ""), "passed");

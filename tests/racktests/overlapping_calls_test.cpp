@@ -212,8 +212,9 @@ void ExpectRun(int index, const std::string& answer, const Window& window) {
         }
         return;
     }
-    // A cancel seen before a try ends the run canceled; one seen by the body fails it.
-    if (state == xmldef::canceled || code == "Test Canceled") {
+    // A cancel ends the run canceled, also one that the body sees and stops for.
+    EXPECT_NE(code, "Test Canceled") << answer;
+    if (state == xmldef::canceled) {
         ++seen.canceledRuns;
         EXPECT_TRUE(window.Overlapped(kCancelOf + index)) << "canceled, no cancel: " << answer;
         return;

@@ -190,6 +190,19 @@ TEST_F(TestRuns, CancelBeforeTheNextTryOrAfterTheLastGivesCanceled) {
     // Abort sends no event: only Begin's.
     EXPECT_EQ(host.Documents(xmldef::diagUpdate).size(), 2u);
 
+    // During the last try of a failing run, whether the body returns false or throws: the
+    // run ends canceled, without the try's error, and cleans up.
+    for (Outcome outcome : {Outcome::Fail, Outcome::ThrowVex, Outcome::ThrowFrontend}) {
+        ScriptedTest failing(&device, "T1", {outcome});
+        failing.onTry = [](ScriptedTest& t) { t.Cancel(); };
+        request = Request({{xmldef::retries, "0"}});
+        result = XmlObject(failing.Run(request));
+        EXPECT_EQ(failing.Tries(), 1);
+        EXPECT_EQ(result.GetAttributeValue(xmldef::currentState), xmldef::canceled);
+        EXPECT_EQ(ErrorOf(result), nullptr);
+        EXPECT_EQ(failing.cleanups, 1);
+    }
+
     // A cancel that came before the run is lost.
     ScriptedTest before(&device);
     before.Cancel();

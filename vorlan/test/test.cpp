@@ -261,8 +261,10 @@ std::string Test::Run(XmlObject& command, const RunClaim& /*claim*/) {
                 }
                 RecordCpu();
             } catch (VexError& error) {
-                // Only the last try's error is reported, always as a plain VexError.
-                if (i == retries)
+                // Only the last try's error is reported, always as a plain VexError. A run
+                // canceled meanwhile ends canceled, as it does when the last try returns
+                // false: the operator stopped it, the hardware was not found faulty.
+                if (i == retries && !IsCanceled())
                     throw VexError(error);
             }
         }
