@@ -102,12 +102,12 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingAfterTheRackRecordIsReported) {
         int after;                         // transactions the bus carries
         std::vector<std::string> chassis;  // the chassis structures reported
     };
-    // Identification of the example rack: 74 transactions start the rack, the 76th reads
-    // the rack record, the 79th asks the server's own chassis for its management processor
-    // (without an answer that chassis is left out), the 96th is the last.
+    // Identification of the example rack: 58 transactions start the rack, the 60th reads
+    // the rack record, the 63rd asks the server's own chassis for its management processor
+    // (without an answer that chassis is left out), the 80th is the last.
     const Case cases[] = {
-        {76, {"rackChassis1", "rackChassis2"}},
-        {95, {"rackChassis0", "rackChassis1", "rackChassis2"}},
+        {60, {"rackChassis1", "rackChassis2"}},
+        {79, {"rackChassis0", "rackChassis1", "rackChassis2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -138,10 +138,10 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingAfterTheRackRecordIsReported) {
 }
 
 TEST_F(AccessLibraryFaultsTest, BusStoppingInTheMiddleOfARunFailsThatRunOnly) {
-    // Identification of the example rack takes 96 transactions; the run's fourth one is the
+    // Identification of the example rack takes 80 transactions; the run's fourth one is the
     // last the bus carries.
     UseSimulator(
-        ExampleRackWith("dies-late", "<faults><fault type=\"busDies\" after=\"100\"/></faults>"));
+        ExampleRackWith("dies-late", "<faults><fault type=\"busDies\" after=\"84\"/></faults>"));
     Session session;
     const XmlObject answer = session.Identify();
     ASSERT_EQ(Devices(answer).size(), 1u);

@@ -208,7 +208,7 @@ TEST(RackStateTest, RestoreKeepsTheCacheWithoutRereadingIt) {
         ASSERT_EQ(DeviceCount(api.Execute("<id/>")), 1u);
         api.Uninitialize(configuration.GetXmlString().c_str());
         const auto first = racktest::ReadStats(firstStats);
-        EXPECT_EQ(first.at("op_ipmb_get_data_ex"), 2 * (14 + 14 + 8));  // C and B per position
+        EXPECT_EQ(first.at("op_ipmb_get_data_ex"), 2 * (10 + 10 + 8));  // C and B per position
 
         setenv("XRBIPMB_STATS", secondStats.c_str(), 1);
         Start(state);

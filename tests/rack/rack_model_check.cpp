@@ -44,13 +44,12 @@ const XmlObject* Child(const XmlObject& node, const char* tag) {
     return nullptr;
 }
 
-// Device numbers of the cached positions, by chassis product type (positions 11 to 14 of
-// a blade enclosure read devices 5 to 8 again).
+// Device numbers of the cached positions, by chassis product type: each EEPROM once.
 std::vector<int> Positions(long productId) {
     if (productId == 1)
         return {0x93};
     if (productId == 2 || productId == 5 || productId == 7)
-        return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5, 6, 7, 8};
+        return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     if (productId == 3)
         return {11, 12, 13, 14, 15, 16, 17, 18};
     return {};

@@ -1,5 +1,6 @@
 // Filling of the navigator's FRU cache: the chassis and board areas of every component
 // position of a chassis, by chassis product type.
+#include <cstddef>
 #include <cstring>
 
 #include "rack/crack_ipmb.h"
@@ -11,9 +12,12 @@ struct ComponentPosition {
 };
 
 constexpr ComponentPosition kSingleUnitPositions[] = {{0x93, 0x00}};
+// Ten positions, one per device number. A position's device number is all the FRU read
+// addresses, so a position listed twice would read the same EEPROM again and show it as a
+// second component (the cache has room for 14).
 constexpr ComponentPosition kBladeEnclosurePositions[] = {
-    {1, 0x0E}, {2, 0x02}, {3, 0x30},  {4, 0x3A}, {5, 0x14}, {6, 0x24}, {7, 0x16},
-    {8, 0x26}, {9, 0x18}, {10, 0x28}, {5, 0x14}, {6, 0x24}, {7, 0x16}, {8, 0x26}};
+    {1, 0x0E}, {2, 0x02}, {3, 0x30}, {4, 0x3A}, {5, 0x14},
+    {6, 0x24}, {7, 0x16}, {8, 0x26}, {9, 0x18}, {10, 0x28}};
 constexpr ComponentPosition kPowerEnclosurePositions[] = {
     {11, 0x0E}, {12, 0x00}, {13, 0x12}, {14, 0x14}, {15, 0x16}, {16, 0x18}, {17, 0x1A}, {18, 0x1C}};
 
@@ -22,17 +26,22 @@ struct PositionRow {
     int count;
 };
 
+template <size_t N>
+constexpr PositionRow RowOf(const ComponentPosition (&positions)[N]) {
+    return {positions, static_cast<int>(N)};
+}
+
 // Product types without a row (0, 4, 6, 8 and anything above 8) have no positions.
 PositionRow PositionsOf(int productId) {
     switch (productId) {
         case 1:
-            return {kSingleUnitPositions, 1};
+            return RowOf(kSingleUnitPositions);
         case 2:
         case 5:
         case 7:
-            return {kBladeEnclosurePositions, 14};
+            return RowOf(kBladeEnclosurePositions);
         case 3:
-            return {kPowerEnclosurePositions, 8};
+            return RowOf(kPowerEnclosurePositions);
         default:
             return {nullptr, 0};
     }
