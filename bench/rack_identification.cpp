@@ -63,7 +63,7 @@ long long ExpectedTransactions(const std::string& modelPath) {
     for (pugi::xml_node c : rack.children("chassis")) {
         const long type = c.attribute("productId").as_int();
         const bool blade = type == 2 || type == 7;
-        const int positions = blade ? 14 : type == 3 ? 8 : type == 1 ? 1 : 0;
+        const int positions = blade || type == 5 ? 10 : type == 3 ? 8 : type == 1 ? 1 : 0;
         count += 1 + 2 * positions + (blade ? 4 : type == 3 ? 7 : 0);
         if (std::strtol(c.attribute("icmb").value(), nullptr, 0) == server)
             count += 1;
