@@ -30,7 +30,7 @@ void PrintHelp() {
         "                    private library folder)\n"
         "  --state FILE      state file: the component is restored from it at start and\n"
         "                    saved to it at the end, so repeated runs skip the rack\n"
-        "                    discovery (at 20 kbit/s a run takes 0.1 s instead of 2.1 s).\n"
+        "                    discovery (at 20 kbit/s a run takes 0.1 s instead of 2.0 s).\n"
         "                    A file that is not a state file is refused; when the file\n"
         "                    holds no device, vexhost discovers the rack\n"
         "  --force-state     let --state overwrite a file that is not a state file\n"
