@@ -21,6 +21,18 @@
 
 namespace {
 
+// Initializes the component with a callback that keeps every document it is sent (each
+// isolated run is its own process, so one list serves).
+const std::vector<std::string>& InitializeRecordingEvents(const ComponentApi& api) {
+    static std::vector<std::string> events;
+    api.Initialize("<configuration component=\"libvorlan.so\"/>");
+    api.RegisterCallback([](const char* event) -> char* {
+        events.emplace_back(event);
+        return nullptr;
+    });
+    return events;
+}
+
 // One byte of FRU 8-bit text as it must read back: Latin-1, except that a control character
 // XML cannot carry shows as U+FFFD.
 std::string Expected(unsigned char b) {
@@ -136,12 +148,7 @@ TEST(WellFormedOutput, EveryByteOfFruTextInTheRackReport) {
     racktest::RunIsolated([&] {
         racktest::UseSimulator(modelPath);
         const ComponentApi& api = LoadedComponent();
-        api.Initialize("<configuration component=\"libvorlan.so\"/>");
-        static std::vector<std::string> events;
-        api.RegisterCallback([](const char* event) -> char* {
-            events.emplace_back(event);
-            return nullptr;
-        });
+        const std::vector<std::string>& events = InitializeRecordingEvents(api);
         const std::string answer = api.Execute("<id/>");
         api.Uninitialize(nullptr);
 
@@ -219,12 +226,7 @@ TEST(WellFormedOutput, MalformedCommandsGetWellFormedAnswers) {
     };
     racktest::RunIsolated([&] {
         const ComponentApi& api = LoadedComponent();
-        api.Initialize("<configuration component=\"libvorlan.so\"/>");
-        static std::vector<std::string> events;
-        api.RegisterCallback([](const char* event) -> char* {
-            events.emplace_back(event);
-            return nullptr;
-        });
+        const std::vector<std::string>& events = InitializeRecordingEvents(api);
         std::vector<std::string> documents;
         for (const char* command : commands) {
             SCOPED_TRACE(testing::PrintToString(std::string(command)));
