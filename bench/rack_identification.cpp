@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <pugixml.hpp>
 #include <string>
 
+#include "support/simulator.h"
 #include "vorlan_loader/component_api.h"
 
 namespace {
@@ -71,16 +71,6 @@ long long ExpectedTransactions(const std::string& modelPath) {
     return count;
 }
 
-std::map<std::string, long long> ReadStats(const std::string& path) {
-    std::map<std::string, long long> stats;
-    std::ifstream in(path);
-    std::string name;
-    long long value = 0;
-    while (in >> name >> value)
-        stats[name] = value;
-    return stats;
-}
-
 double ThreadCpuMicros() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -117,7 +107,7 @@ void BM_Identify(benchmark::State& state) {
         cpu += ThreadCpuMicros() - before;
     }
     api.Uninitialize(nullptr);  // stops the last session: its statistics are one identification
-    const auto bus = ReadStats(stats);
+    const auto bus = support::ReadSimulatorStats(stats);
     const double cpuPerId = cpu / static_cast<double>(state.iterations());
     const double busMicros =
         static_cast<double>(bus.count("bus_time_us") ? bus.at("bus_time_us") : 0);
@@ -148,7 +138,7 @@ void BM_StateSaveRestore(benchmark::State& state) {
         api.Initialize(Config(statePath).c_str());
     }
     api.Uninitialize(nullptr);
-    const auto restored = ReadStats(stats);
+    const auto restored = support::ReadSimulatorStats(stats);
     std::ifstream file(statePath, std::ios::binary | std::ios::ate);
     state.counters["state_bytes"] = static_cast<double>(file.tellg());
     state.counters["restore_transactions"] =

@@ -3,11 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "component_fixture.h"
+#include "support/files.h"
 
 namespace {
 
@@ -237,15 +236,6 @@ std::string SaveInChild(StateSave& test, const std::string& path,
     return text;
 }
 
-// Without its capabilities even root obeys the folder's permission bits.
-void DropCapabilities() {
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    syscall(SYS_capget, &header, data);
-    data[0].effective = data[1].effective = 0;
-    syscall(SYS_capset, &header, data);
-}
-
 TEST_F(StateSave, AFolderThatCannotHoldATemporaryGetsTheFileWrittenInPlace) {
     Folder folder;
     mkdir((folder / "ro").c_str(), 0700);
@@ -253,7 +243,7 @@ TEST_F(StateSave, AFolderThatCannotHoldATemporaryGetsTheFileWrittenInPlace) {
     WriteFile(path, "old");
     chmod((folder / "ro").c_str(), 0500);
     const ino_t inode = Lstat(path).st_ino;
-    EXPECT_EQ(SaveInChild(*this, path, DropCapabilities), "");
+    EXPECT_EQ(SaveInChild(*this, path, support::DropCapabilities), "");
     EXPECT_EQ(Lstat(path).st_ino, inode);
     EXPECT_TRUE(RestoresTheDevice(path));
     EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace i18ntest {
 
@@ -64,29 +65,19 @@ inline std::string MoFile(std::vector<MoEntry> entries, bool bigEndian = false,
 // A catalogue folder of its own, named to the translator through VEX_LOCALEDIR while it lives.
 class LocaleDir {
   public:
-    LocaleDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vorlan-locale-XXXXXX").string();
-        path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        setenv("VEX_LOCALEDIR", path.c_str(), 1);
-    }
-    ~LocaleDir() {
-        unsetenv("VEX_LOCALEDIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    LocaleDir(const LocaleDir&) = delete;
-    LocaleDir& operator=(const LocaleDir&) = delete;
+    LocaleDir() { setenv("VEX_LOCALEDIR", dir.Path().c_str(), 1); }
+    ~LocaleDir() { unsetenv("VEX_LOCALEDIR"); }
 
     // Writes LANGUAGE/LC_MESSAGES/NAME.mo.
     void Put(const std::string& language, const std::string& name, const std::string& bytes) const {
-        const std::filesystem::path folder = std::filesystem::path(path) / language / "LC_MESSAGES";
+        const std::filesystem::path folder =
+            std::filesystem::path(dir.Path()) / language / "LC_MESSAGES";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / (name + ".mo"), std::ios::binary) << bytes;
+        support::WriteText(folder / (name + ".mo"), bytes);
     }
 
   private:
-    std::string path;
+    const support::TempDir dir;
 };
 
 }  // namespace i18ntest

@@ -17,6 +17,7 @@
 #include "rack_model_check.h"
 #include "rack_test_util.h"
 #include "support/component_api.h"
+#include "support/simulator.h"
 #include "vex/platform.h"
 #include "vex/xmldef.h"
 
@@ -207,7 +208,7 @@ TEST(RackStateTest, RestoreKeepsTheCacheWithoutRereadingIt) {
         const ComponentApi& api = Start(state);
         ASSERT_EQ(DeviceCount(api.Execute("<id/>")), 1u);
         api.Uninitialize(configuration.GetXmlString().c_str());
-        const auto first = racktest::ReadStats(firstStats);
+        const auto first = support::ReadSimulatorStats(firstStats);
         EXPECT_EQ(first.at("op_ipmb_get_data_ex"), 2 * (10 + 10 + 8));  // C and B per position
 
         setenv("XRBIPMB_STATS", secondStats.c_str(), 1);
@@ -225,7 +226,7 @@ TEST(RackStateTest, RestoreKeepsTheCacheWithoutRereadingIt) {
                   1);
         EXPECT_STREQ(reinterpret_cast<char*>(serial), "2V1234ABCD0002");
         api.Uninitialize(nullptr);
-        const auto second = racktest::ReadStats(secondStats);
+        const auto second = support::ReadSimulatorStats(secondStats);
         EXPECT_EQ(second.count("op_ipmb_get_data_ex"), 0u);
         EXPECT_EQ(second.at("op_ipmb_get_data"), 1);
         std::remove(state.c_str());

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "support/simulator.h"
 
@@ -71,16 +69,6 @@ void RunIsolated(const std::function<void()>& body) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the isolated case failed (see its output above)";
-}
-
-std::map<std::string, long long> ReadStats(const std::string& path) {
-    std::map<std::string, long long> stats;
-    std::ifstream in(path);
-    std::string name;
-    long long value = 0;
-    while (in >> name >> value)
-        stats[name] = value;
-    return stats;
 }
 
 void UseSimulator(const std::string& modelPath, const std::string& statsPath) {

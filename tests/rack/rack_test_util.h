@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,6 @@ using support::BuildPath;
 using support::SourcePath;
 using support::TempPath;
 using support::WriteText;
-
-// The simulator's statistics file: "name value" lines.
-std::map<std::string, long long> ReadStats(const std::string& path);
 
 // Points the component at the simulator (and at a model file when given).
 void UseSimulator(const std::string& modelPath = "", const std::string& statsPath = "");

@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "report/html_text.h"
 #include "report/report_file.h"
+#include "support/files.h"
 
 namespace {
 
@@ -50,21 +48,9 @@ TEST(HtmlText, ShortTextCutsAtACharacter) {
 
 class ReportFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/report-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/report.html";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    static std::string Read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& file) { return support::ReadText(file); }
     static void Put(const std::string& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
+        support::WriteText(file, text);
     }
     // The names in the folder other than . and ..
     std::string Listing() const {
@@ -78,7 +64,10 @@ class ReportFile : public ::testing::Test {
         return names;
     }
 
-    std::string folder, path, problem;
+    const support::TempDir dir;
+    const std::string folder = dir.Path();
+    const std::string path = folder + "/report.html";
+    std::string problem;
     const std::string marker = "<meta name=\"generator\" content=\"ours\">";
 };
 

@@ -1,5 +1,5 @@
 // Files of the test programs: the build's and the source tree's paths, private temporary
-// files and folders, whole-file reads and writes.
+// files and folders, whole-file reads and writes, permission checks that hold for root.
 #pragma once
 
 #include <string>
@@ -31,5 +31,9 @@ class TempDir {
 // The whole file ("" when it cannot be read); and a file replaced by text.
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
+
+// Drops the process's effective capabilities, so that even root obeys the permission bits
+// of files and folders. For a child process of a test: the test program itself keeps them.
+void DropCapabilities();
 
 }  // namespace support

@@ -1,7 +1,10 @@
 // The environment that points the component (or a test of the simulator itself) at an
-// access library: the simulator of this build unless another library is named.
+// access library: the simulator of this build unless another library is named; and the
+// statistics the simulator writes.
 #pragma once
 
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace support {
@@ -18,6 +21,19 @@ std::string SimulatorLibrary();  // <build>/lib/libxrbipmb.so
 void UseAccessLibrary(const std::string& library, const SimulatorSetup& setup = {});
 inline void UseSimulator(const SimulatorSetup& setup = {}) {
     UseAccessLibrary(SimulatorLibrary(), setup);
+}
+
+// The statistics file the simulator writes when its client stops (SimulatorSetup::stats):
+// one "name value" line per counter; empty when the file cannot be read. Defined here so
+// that the benchmarks, which link no test library, read it the same way.
+inline std::map<std::string, long long> ReadSimulatorStats(const std::string& path) {
+    std::map<std::string, long long> stats;
+    std::ifstream in(path);
+    std::string name;
+    long long value = 0;
+    while (in >> name >> value)
+        stats[name] = value;
+    return stats;
 }
 
 }  // namespace support

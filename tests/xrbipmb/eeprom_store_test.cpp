@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 
 #include "eeprom_store.h"
 #include "sim_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -153,15 +152,6 @@ TEST(EepromStore, WhatThePathNames) {
     }
 }
 
-// Without its capabilities even root obeys the folder's permission bits.
-void DropCapabilities() {
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    syscall(SYS_capget, &header, data);
-    data[0].effective = data[1].effective = 0;
-    syscall(SYS_capset, &header, data);
-}
-
 TEST(EepromStore, AFolderThatCannotHoldATemporaryGetsTheImageWrittenInPlace) {
     TempDir dir;
     const std::string folder = dir.Path() + "/ro";
@@ -175,7 +165,7 @@ TEST(EepromStore, AFolderThatCannotHoldATemporaryGetsTheImageWrittenInPlace) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        DropCapabilities();
+        support::DropCapabilities();
         _exit(store.Save("R", 0x10, 1, kImage) ? 0 : 1);
     }
     int status = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim_support.h"
+#include "support/simulator.h"
 
 using namespace simtest;
 
@@ -117,18 +118,6 @@ TEST(Faults, BusDiesAfterNTransactions) {
     EXPECT_GE(get_rack(buffer), 0);
 }
 
-std::map<std::string, unsigned long long> ReadStats(const std::string& path) {
-    std::map<std::string, unsigned long long> stats;
-    FILE* f = std::fopen(path.c_str(), "r");
-    char key[64];
-    unsigned long long value;
-    while (f != nullptr && std::fscanf(f, "%63s %llu", key, &value) == 2)
-        stats[key] = value;
-    if (f != nullptr)
-        std::fclose(f);
-    return stats;
-}
-
 TEST(BusAccounting, StatsCountOperationsMessagesAndBusTime) {
     TempDir dir;
     const std::string statsFile = dir.Path() + "/stats.txt";
@@ -151,19 +140,19 @@ TEST(BusAccounting, StatsCountOperationsMessagesAndBusTime) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now() - begin)
                                  .count();
-        const auto s = ReadStats(statsFile);
-        EXPECT_EQ(s.at("operations"), 2u);
-        EXPECT_EQ(s.at("op_ipmb_get_data_ex"), 1u);
+        const auto s = support::ReadSimulatorStats(statsFile);
+        EXPECT_EQ(s.at("operations"), 2);
+        EXPECT_EQ(s.at("op_ipmb_get_data_ex"), 1);
         // Area: 5 pairs, 10 messages; supply record (21 bytes) bridged: 1 pair on 2 buses.
-        EXPECT_EQ(s.at("messages"), 10u + 4u);
-        const unsigned long long bytes = 5 * 16 + 4 + 96 + 2 * (16 + 2 + 21);
+        EXPECT_EQ(s.at("messages"), 10 + 4);
+        const long long bytes = 5 * 16 + 4 + 96 + 2 * (16 + 2 + 21);
         EXPECT_EQ(s.at("bus_bytes"), bytes);
-        const int rate = kbps ? 400 : 100;
-        EXPECT_EQ(s.at("bus_kbps"), static_cast<unsigned long long>(rate));
+        const long long rate = kbps ? 400 : 100;
+        EXPECT_EQ(s.at("bus_kbps"), rate);
         EXPECT_EQ(s.at("bus_time_us"), bytes * 9 * 1000 / rate);
-        EXPECT_EQ(s.at("bus_sleeps"), kbps ? 1u : 0u);
+        EXPECT_EQ(s.at("bus_sleeps"), kbps ? 1 : 0);
         if (kbps) {
-            EXPECT_GE(elapsed, static_cast<long long>(s.at("bus_time_us")));
+            EXPECT_GE(elapsed, s.at("bus_time_us"));
         }
     }
 }
