@@ -108,4 +108,31 @@ TEST_F(TranslatedComponent, LanguageSwitchedBetweenComponents) {
     }
 }
 
+// One component keeps running while the host switches languages: each command's texts are in
+// the language chosen before it.
+TEST_F(TranslatedComponent, LanguageSwitchedBetweenCommandsOfOneComponent) {
+    racktest::Session session;
+    session.Identify();
+    const struct {
+        const char* language;
+        const char* catalogCaption;
+        const char* failure;
+    } cases[] = {
+        {"de", "UID-Tastentest", "Die UID-LED hat sich nicht eingeschaltet"},
+        {"", "UID Button Test", "UID LED failed to turn ON"},
+        {"de_DE.UTF-8", "UID-Tastentest", "Die UID-LED hat sich nicht eingeschaltet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadedComponent().InitializeTCTranslator(c.language);
+        const XmlObject answer = session.Execute("<catalog/>");
+        const XmlObject* device = answer.FindFirstMatch(xmldef::device);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(CaptionOf(*device, "UIDTest"), c.catalogCaption);
+        const RunResult result = session.Run("RackLEDTest", "retries=\"0\"", {"0", "1", "0"});
+        EXPECT_EQ(result.state, xmldef::failed);
+        EXPECT_EQ(result.message, c.failure);
+    }
+}
+
 }  // namespace
