@@ -17,11 +17,14 @@ th{background:#eee}
 tr.fault td:first-child{border-left:5px solid #b71c1c}
 .fault-word{color:#b71c1c;font-weight:700}
 .state,table.health td:first-child,table.parts td:first-child{white-space:nowrap}
+th,table.tests td:nth-child(-n+4){white-space:nowrap}
 .legend span{display:inline-block;margin-right:14px}
 .drawing{display:flex;gap:12px;align-items:flex-start}
 svg.rack{flex:1 1 auto;width:100%;height:auto;min-width:0}
 #details{flex:0 0 250px;border:1px solid #999;padding:6px;position:sticky;top:8px}
 #details h3{margin-top:0}
+#details dl.facts{grid-template-columns:1fr}
+#details dl.facts dd{margin-bottom:3px}
 svg text{font-family:system-ui,sans-serif;font-size:11px;fill:#111}
 svg .title{font-size:13px;font-weight:600}
 svg .frame{fill:#fafafa;stroke:#555}
