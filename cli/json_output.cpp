@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vex/translate.h"
 #include "vex/xmldef.h"
 
 namespace {
@@ -12,6 +13,13 @@ Json Properties(const std::vector<Property>& properties) {
     for (const Property& property : properties)
         object[property.name] = property.value;
     return object;
+}
+
+// The component translates an error's message into the chosen language: a document carries
+// the text it was translated from.
+std::string Untranslated(const std::string& text) {
+    const std::vector<std::string> sources = TranslationSources(text);
+    return sources.empty() ? text : sources.front();
 }
 
 Json OrNull(const std::string& text) {
@@ -77,7 +85,7 @@ Json JsonDocument(const std::string& command) {
 
 Json ErrorJson(const XmlObject& error) {
     return {{"severity", error.GetTag()},
-            {"code", error.GetAttributeValue(xmldef::errorCode, "")},
+            {"code", Untranslated(error.GetAttributeValue(xmldef::errorCode, ""))},
             {"detail", error.GetContent()},
             {"key", error.GetAttributeValue(xmldef::key, "")}};
 }

@@ -263,8 +263,17 @@ int Session::Discover() {
                                strprintf(Tr(kUnreadableAnswer).c_str(), text.c_str()));
     if (const XmlObject* error = DiscoveryError(discoveryAnswer))
         return DiscoveryFailed(ErrorText(*error), ErrorText(*error));
-    if (discoveryAnswer.FindObjects(xmldef::device).empty())
+    const auto devices = discoveryAnswer.FindObjects(xmldef::device);
+    if (devices.empty())
         return DiscoveryFailed(kNoDevice, Tr(kNoDevice));
+    // A device described only in part (the bus stopped during the discovery) carries the
+    // reason. What was found stays usable: a test starts the bus anew and says what it lacks.
+    for (const XmlObject* device : devices)
+        for (const XmlObject* error : device->FindObjects(xmldef::error)) {
+            DiscoveryFailed(ErrorText(*error), ErrorText(*error));
+            incomplete = true;
+            return -1;
+        }
     return -1;
 }
 

@@ -39,7 +39,9 @@ class Session {
     int RequireAccessLibrary();
     // Identification: sends "id", keeps the answer and returns -1 when it found devices;
     // otherwise prints why discovery failed and returns kExitDiscoveryFailed (kExitAnswer
-    // answers kept for --xml). A status line shows on a terminal while it runs.
+    // answers kept for --xml). A status line shows on a terminal while it runs. When a
+    // device could be described only in part, prints why, marks the discovery incomplete
+    // and returns -1.
     int Discover();
     // Before a command on a device: discovers unless the state file restored the devices
     // (each run of vexhost is a new process, and tests run on devices found by discovery).
@@ -51,6 +53,9 @@ class Session {
     std::string ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
                                 int& status);
     bool Discovered() const { return discovered; }
+    // True when this process's discovery found devices but described one only in part (its
+    // error says why; DiscoveryProblem holds it).
+    bool DiscoveryIncomplete() const { return incomplete; }
     // The answer of this process's discovery (empty before one).
     const XmlObject& DiscoveryAnswer() const { return discoveryAnswer; }
     // Why this process's discovery failed in vexhost's words ("" when it did not fail).
@@ -89,6 +94,7 @@ class Session {
     bool initialized = false;
     bool restoredFromState = false;
     bool discovered = false;
+    bool incomplete = false;
     XmlObject discoveryAnswer;
     std::string discoveryText;
     std::string discoveryProblem;

@@ -49,7 +49,9 @@ void PrintMetrics(Session& session, bool failed) {
 int RunId(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("id"), Tr("too many arguments"));
-    const int discovery = session.Discover();
+    int discovery = session.Discover();
+    if (discovery < 0 && session.DiscoveryIncomplete())
+        discovery = kExitDiscoveryFailed;  // the rack is shown with what was found
     const XmlObject& result = session.DiscoveryAnswer();
     const OutputFormat format = session.GetOptions().format;
     if (format == OutputFormat::kJson) {

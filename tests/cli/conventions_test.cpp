@@ -135,6 +135,11 @@ TEST(Conventions, StatusAndProgressLinesOnATerminalButNoEscapesOnADumbOne) {
     const std::string dumb = OnTerminal("dumb", args);
     EXPECT_FALSE(Has(dumb, "\033")) << dumb;
     EXPECT_TRUE(Has(dumb, "chassisPowerZoneTest: passed")) << dumb;
+    // Standard error into a pipe, whatever TERM says.
+    const Outcome piped =
+        RunVexhost({{"-v", "--sim", "run", "rack0", "chassisPowerZoneTest"}, {"TERM=xterm"}, {}});
+    EXPECT_FALSE(Has(piped.err, "\033")) << piped.err;
+    EXPECT_TRUE(Has(piped.err, "progress: 100% passed")) << piped.err;
 }
 
 }  // namespace

@@ -168,6 +168,26 @@ TEST(UnreachableRack, DiscoveryFailureIsReportedByEveryCommandThatNeedsTheRack) 
     }
 }
 
+// The bus stops partway: the rack is shown with what was read, and the discovery failed.
+TEST(UnreachableRack, ABusThatStopsDuringTheDiscoveryFailsIt) {
+    std::string model = ReadFile(kFaultsRack);
+    const std::string dies = "type=\"busDies\" after=\"150\"";
+    ASSERT_NE(model.find(dies), std::string::npos);
+    model.replace(model.find(dies), dies.size(), "type=\"busDies\" after=\"5\"");
+    const std::string path = FreshFolder("busdies") + "/rack.xml";
+    WriteFile(path, model);
+    const Outcome text = RunVexhost({{"--sim=" + path, "id"}, {}, {}});
+    EXPECT_EQ(text.status, 6) << text.err;
+    EXPECT_TRUE(Has(text.out, "rack0  (rack)")) << text.out;
+    EXPECT_TRUE(Has(text.err,
+                    "vexhost: rack discovery failed: IPMB API failure: The access "
+                    "library's dispatch client ended during identification"))
+        << text.err;
+    const Outcome metrics = RunVexhost({{"--sim=" + path, "--format=prometheus", "id"}, {}, {}});
+    EXPECT_EQ(metrics.status, 6);
+    EXPECT_TRUE(Has(metrics.out, "\nvexhost_rack_discovery_success 0\n")) << metrics.out;
+}
+
 TEST(RackView, AChassisLeftOutOfTheReportIsShownAsNotReported) {
     const Outcome outcome = RunSim({"--sim=" + kFaultsRack, "id"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -124,6 +124,17 @@ TEST(VexhostLanguage, ProblemsAreToldInGermanAndDocumentsStayEnglish) {
     unlink(image.c_str());
 }
 
+// The component translates its error messages: the JSON carries them untranslated, the text
+// view in the chosen language.
+TEST(VexhostLanguage, JsonCarriesTheComponentsErrorCodesUntranslated) {
+    const std::string run = "run rack0 chassisPowerZoneTest chassisNo=1";
+    const Outcome json = RunVexhost("", "--lang de --format=json " + run);
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_TRUE(Has(json.out, "\"code\": \"Incorrect Power Zone value detected.\"")) << json.out;
+    const Outcome shown = RunVexhost("", "--lang de " + run);
+    EXPECT_TRUE(Has(shown.out, "error: Falscher Power-Zone-Wert erkannt.")) << shown.out;
+}
+
 TEST(VexhostLanguage, UsageErrorsKeepTheirStatus) {
     const Outcome german = RunVexhost("", "--lang de frobnicate");
     const Outcome english = RunVexhost("", "frobnicate");
