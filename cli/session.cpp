@@ -268,12 +268,14 @@ int Session::Discover() {
         return DiscoveryFailed(kNoDevice, Tr(kNoDevice));
     // A device described only in part (the bus stopped during the discovery) carries the
     // reason. What was found stays usable: a test starts the bus anew and says what it lacks.
-    for (const XmlObject* device : devices)
-        for (const XmlObject* error : device->FindObjects(xmldef::error)) {
-            DiscoveryFailed(ErrorText(*error), ErrorText(*error));
+    for (const XmlObject* device : devices) {
+        const auto errors = device->FindObjects(xmldef::error);
+        if (!errors.empty()) {
+            DiscoveryFailed(ErrorText(*errors.front()), ErrorText(*errors.front()));
             incomplete = true;
-            return -1;
+            break;
         }
+    }
     return -1;
 }
 
