@@ -18,7 +18,8 @@ using namespace frutest;
 
 namespace {
 
-// Exactly 128 bytes: short texts, a mezzanine record without CLP strings.
+// The smallest image (the "128" case, 136 bytes): short texts, a mezzanine record with one
+// CLP string.
 Bytes CompactImage() {
     ImageParts parts;
     parts.internalUse = Area({});
