@@ -75,6 +75,9 @@ struct Folder {
     std::string path;
 };
 
+// An owner other than the test's own (nobody's ids on Debian).
+constexpr uid_t kOtherUser = 65534;
+
 mode_t CurrentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -113,16 +116,23 @@ TEST_F(StateSave, WhatThePathNames) {
         std::function<void(StateSave&, const Folder&, const std::string&)> check;
     };
     const Case cases[] = {
-        {"a regular file keeps its mode",
+        {"a regular file keeps its mode, and its owner where the saver may give it away",
          [](const Folder& f) {
              WriteFile(f / "state", "old");
              chmod((f / "state").c_str(), 0640);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(chown((f / "state").c_str(), kOtherUser, kOtherUser), 0);
+             }
              return f / "state";
          },
          true,
          [](StateSave& t, const Folder&, const std::string& path) {
              EXPECT_TRUE(t.RestoresTheDevice(path));
              EXPECT_EQ(Lstat(path).st_mode & 07777, 0640u);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(Lstat(path).st_uid, kOtherUser);
+                 EXPECT_EQ(Lstat(path).st_gid, kOtherUser);
+             }
          }},
         {"a new path gets 0666 less the umask", [](const Folder& f) { return f / "state"; }, true,
          [](StateSave& t, const Folder&, const std::string& path) {
