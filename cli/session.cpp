@@ -338,7 +338,11 @@ char* Session::Callback(const char* document) {
     Session* session = activeSession;
     if (session == nullptr || document == nullptr)
         return nullptr;
-    std::string reply = session->events->Handle(document);
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> lock(session->eventsMutex);
+        reply = session->events->Handle(document);
+    }
     if (reply.empty())
         return nullptr;
     // The component frees the reply with array delete.

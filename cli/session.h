@@ -99,6 +99,9 @@ class Session {
     std::string discoveryText;
     std::string discoveryProblem;
     std::unique_ptr<EventDisplay> events;
+    // The component serialises the callback per command only, and a cancel sent beside a run
+    // sends an "Error" event when it names no test of the device.
+    std::mutex eventsMutex;
     // Results of overlapping calls are freed only after both calls are over: the free
     // function frees the newest result, which may be the other thread's.
     std::mutex resultsMutex;

@@ -18,7 +18,7 @@ const ComponentApi& Api() {
     return LoadedComponent();
 }
 
-// What the callback answers and records. The component serialises its callback calls.
+// What the callback answers and records. Overlapping commands call it at the same time.
 struct Script {
     std::mutex mutex;
     std::deque<std::string> replies;

@@ -268,11 +268,18 @@ struct Sequence {
 };
 Sequence sequence;
 
-// While the marked run of a prompting test waits for the operator: its answers.
+// While the marked run of a prompting test waits for the operator: its answers, and the
+// "Building Catalog" events delivered by then.
 constexpr char kPromptLoop[] = "78";
 std::vector<std::string> besidePrompt;
-const std::vector<std::string> kBesidePrompt = {"<id/>", RunCommand(kSequenceTest, ""),
-                                                "<getDiagVersion/>", CancelCommand(kSequenceTest)};
+const std::vector<std::string> kBesidePrompt = {"<id/>",
+                                                RunCommand(kSequenceTest, ""),
+                                                "<getDiagVersion/>",
+                                                "<catalog/>",
+                                                RunCommand(kMix[1].name, kMix[1].attributes),
+                                                CancelCommand(kSequenceTest)};
+std::atomic<int> catalogueEvents{0};
+int catalogueEventsBesidePrompt = 0;
 
 // While an identification is under way (its first event): the answers of these commands.
 std::atomic<bool> besideIdentificationArmed{false};
@@ -291,8 +298,13 @@ bool IsMarked(const XmlObject& document, const char* loop) {
            document.GetAttributeValue(xmldef::loop) == loop;
 }
 
+// Entered by several host threads at once (one per command), so it keeps no state that two
+// commands share except through atomics.
 char* HostCallback(const char* text) {
     const XmlObject document(text != nullptr ? text : "");
+    if (document.GetTag() == xmldef::diagEvent &&
+        document.GetAttributeValue(xmldef::caption) == "Building Catalog")
+        ++catalogueEvents;
     if (document.GetTag() == xmldef::diagUpdate && IsMarked(document, kSequenceLoop) &&
         document.GetAttributeValue(xmldef::currentState) == xmldef::running &&
         !sequence.done.exchange(true))
@@ -302,8 +314,10 @@ char* HostCallback(const char* text) {
         besideIdentificationArmed.exchange(false))
         besideIdentification = ExecuteBeside(kBesideIdentification);
     if (document.GetTag() == xmldef::diagPrompt && IsMarked(document, kPromptLoop)) {
-        if (besidePrompt.empty())
+        if (besidePrompt.empty()) {
             besidePrompt = ExecuteBeside(kBesidePrompt);
+            catalogueEventsBesidePrompt = catalogueEvents.load();
+        }
         return Api().VorlanAllocReply("<diagPromptReply value=\"0\"/>");
     }
     // Nothing else prompts; a prompt without a reply fails its test, and the check with it.
@@ -446,10 +460,12 @@ TEST_F(OverlappingCalls, EveryAnswerHoldsUnderEightThreads) {
 }
 
 // A test waiting for the operator holds nothing up: identification is refused naming it, a
-// second run of it is blocked, the version answers and a cancel reaches it, all while its
-// prompt is unanswered.
+// second run of it is blocked, the version answers, a catalogue answers with its event sent,
+// another test runs to its end and a cancel reaches the waiting test, all while its prompt
+// is unanswered.
 TEST_F(OverlappingCalls, APromptWaitingForTheOperatorHoldsNothingUp) {
     besidePrompt.clear();
+    catalogueEvents = 0;
     const std::string answer =
         Execute(RunCommand(kSequenceTest, std::string("loop=\"") + kPromptLoop + "\""));
     ASSERT_EQ(besidePrompt.size(), kBesidePrompt.size()) << answer;
@@ -464,7 +480,12 @@ TEST_F(OverlappingCalls, APromptWaitingForTheOperatorHoldsNothingUp) {
     EXPECT_EQ(repeat.FindFirstMatch(xmldef::error), nullptr) << besidePrompt[1];
 
     EXPECT_EQ(besidePrompt[2], "<diagVersion>8.2.0.3058A</diagVersion>");
-    EXPECT_EQ(XmlObject(besidePrompt[3]).GetAttributeValue(xmldef::status), "Success");
+    ExpectCatalogue(besidePrompt[3]);
+    EXPECT_EQ(catalogueEventsBesidePrompt, 1);
+    const XmlObject zone(besidePrompt[4]);
+    EXPECT_EQ(zone.GetAttributeValue(xmldef::test), kMix[1].name) << besidePrompt[4];
+    EXPECT_EQ(zone.GetAttributeValue(xmldef::currentState), xmldef::passed) << besidePrompt[4];
+    EXPECT_EQ(XmlObject(besidePrompt[5]).GetAttributeValue(xmldef::status), "Success");
     // The cancel came during the body: the run ends canceled once its prompts are answered.
     EXPECT_EQ(XmlObject(answer).GetAttributeValue(xmldef::currentState), xmldef::canceled)
         << answer;

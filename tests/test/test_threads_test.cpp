@@ -1,5 +1,6 @@
-// The test framework across threads: cancel during a try, concurrent prompts answered later,
-// and destroying a test whose concurrent prompt still waits.
+// The test framework across threads: cancel during a try, concurrent prompts answered later
+// and in their command's turn at the callback, and destroying a test whose concurrent prompt
+// still waits.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -83,6 +84,38 @@ TEST_F(ThreadedTest, DestroyingATestWaitsForItsWaitingPrompt) {
     EXPECT_TRUE(released);
     operatorAnswers.join();
     (void)prompt;
+}
+
+// A prompt thread calls the host in the turn of the command that started it: that command's
+// next event waits for the operator's answer, another command's does not.
+TEST_F(ThreadedTest, APromptThreadKeepsItsCommandsTurnAtTheCallback) {
+    ScriptedTest test(&device);
+    test.SetInteractive(true);
+    host.HoldPrompts();
+    CallbackGate command(CallbackGate::ForCommand());
+    std::vector<std::string> options{"OK"};
+    Thread* prompt = test.ConcurrentPromptUser("Q", options, "button", "500", "200");
+    host.WaitForWaitingPrompt();
+
+    std::atomic<bool> otherSent{false};
+    std::thread otherCommand([&] {
+        CallbackGate other(CallbackGate::ForCommand());
+        component->WriteEventLog("Other command", "");
+        otherSent = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return otherSent.load(); }));
+
+    std::atomic<bool> released{false};
+    std::thread operatorAnswers([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        released = true;
+        host.Release();
+    });
+    component->WriteEventLog("Same command", "");
+    EXPECT_TRUE(released);
+    operatorAnswers.join();
+    otherCommand.join();
+    prompt->join();
 }
 
 TEST_F(ThreadedTest, PromptThatFailsEndsUnfinishedAndIdle) {

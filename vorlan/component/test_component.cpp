@@ -25,6 +25,9 @@ constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
 // The calling thread's catalogue mark (see CatalogInProcess).
 thread_local bool catalogInProcess = false;
 
+// The calling thread's command gate (see CallbackGate).
+thread_local CallbackGate::Lock callbackGate;
+
 // Marks the thread as answering a catalogue however the answer ends.
 class CatalogScope {
   public:
@@ -58,10 +61,28 @@ std::string AnswerWithError(const char* tag, const char* state,
 
 }  // namespace
 
+CallbackGate::Lock CallbackGate::Current() {
+    return callbackGate;
+}
+
+CallbackGate::Lock CallbackGate::ForCommand() {
+    return callbackGate ? callbackGate : std::make_shared<std::recursive_mutex>();
+}
+
+CallbackGate::CallbackGate(Lock gate) : previous(std::move(callbackGate)) {
+    callbackGate = std::move(gate);
+}
+
+CallbackGate::~CallbackGate() {
+    callbackGate = std::move(previous);
+}
+
 TestComponent::TestComponent() : eventCallback(nullptr) {}
 
 TestComponent::TestComponent(const TestComponent& other)
-    : Persistent(other), eventCallback(other.eventCallback), componentName(other.componentName) {
+    : Persistent(other),
+      eventCallback(other.eventCallback.load()),
+      componentName(other.componentName) {
     for (Device* device : other.devices) {
         auto* copy = static_cast<Device*>(device->CreateCopy());
         if (!devices.insert(copy).second)
@@ -86,6 +107,8 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
     const std::string componentAttr = command.GetAttributeValue(xmldef::component, "");
     const std::string& tag = command.GetTag();
     auto is = [&tag](const char* name) { return compare_nocase(tag, name, 0x7FFFFFF5) == 0; };
+    // Held to the end, past the "Error" event of a failure.
+    CallbackGate gate(CallbackGate::ForCommand());
 
     try {
         if (is(xmldef::catalog)) {
@@ -259,11 +282,16 @@ void TestComponent::PurgeDevices() {
 }
 
 std::string TestComponent::SendEventNotification(const std::string& text) {
-    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
-    if (eventCallback == nullptr)
+    // A gate of the component for calls outside any command, not one per call: a prompt
+    // thread started outside any command carries no gate either, and still must not overlap
+    // the thread that started it.
+    const CallbackGate::Lock gate = CallbackGate::Current();
+    std::lock_guard<std::recursive_mutex> lock(gate ? *gate : ungatedCallbackMutex);
+    const EventCallback callback = eventCallback.load();
+    if (callback == nullptr)
         throw VexError("Event callback not registered!", "");
     // The reply is the component's from here on and was allocated with array new.
-    std::unique_ptr<char[]> reply(eventCallback(xmltext::WellFormedDocument(text).c_str()));
+    std::unique_ptr<char[]> reply(callback(xmltext::WellFormedDocument(text).c_str()));
     return reply ? std::string(reply.get()) : std::string();
 }
 
@@ -281,6 +309,6 @@ bool TestComponent::CatalogInProcess() const {
 }
 
 void TestComponent::SetCallback(EventCallback callback) {
-    std::lock_guard<std::recursive_mutex> lock(callbackMutex);
+    // No gate: a prompt may hold its command's gate for as long as the operator likes.
     eventCallback = callback;
 }

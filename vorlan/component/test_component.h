@@ -3,6 +3,8 @@
 // road by which events, progress and prompts reach the host's callback.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -24,6 +26,31 @@ struct deref_compare {
 };
 
 using DeviceSet = std::set<Device*, deref_compare>;
+
+// A command's turn at the host's callback. Each top-level command has a gate of its own: the
+// calling thread carries it for the command's length and locks it for each call of the
+// callback. A thread the command starts for a prompt carries the same gate, so one command's
+// calls of the callback never overlap while other commands' calls may. A command sent from
+// inside the callback (on the same thread) is part of the command it interrupts and keeps
+// its gate.
+class VORLAN_EXPORT CallbackGate {
+  public:
+    using Lock = std::shared_ptr<std::recursive_mutex>;
+
+    // The calling thread's gate; empty outside any command.
+    static Lock Current();
+    // The gate for a command on the calling thread: the thread's own, else a new one.
+    static Lock ForCommand();
+
+    // Gives the calling thread `gate` (empty: none) until the scope ends.
+    explicit CallbackGate(Lock gate);
+    ~CallbackGate();
+    CallbackGate(const CallbackGate&) = delete;
+    CallbackGate& operator=(const CallbackGate&) = delete;
+
+  private:
+    Lock previous;
+};
 
 class VORLAN_EXPORT TestComponent : public Persistent {
   public:
@@ -57,7 +84,9 @@ class VORLAN_EXPORT TestComponent : public Persistent {
 
     // Sends a document to the host's callback and returns its reply ("" for a null reply).
     // Throws VexError("Event callback not registered!", "") when there is no callback.
-    // Calls are serialised, so a prompt thread and the test thread never overlap in it; the
+    // Calls are serialised by the calling thread's CallbackGate, so a prompt thread and the
+    // test thread never overlap in it while other commands' calls go on beside them. Calls
+    // from a thread with no gate (outside any command) share one gate of the component. The
     // lock is recursive so a callback that re-enters the component on its own thread and
     // causes an event does not deadlock.
     std::string SendEventNotification(const std::string& text);
@@ -70,6 +99,7 @@ class VORLAN_EXPORT TestComponent : public Persistent {
 
     void SetComponentName(const std::string& name) { componentName = name; }
     std::string GetComponentName() const { return componentName; }
+    // Does not wait: calls in progress finish in the callback they started in.
     void SetCallback(EventCallback callback);
     // True while the calling thread answers a "catalog" command: a mark of the thread, not
     // of the component, so a command overlapping a catalogue on another thread names its
@@ -82,12 +112,14 @@ class VORLAN_EXPORT TestComponent : public Persistent {
 
   protected:
     DeviceSet devices;
-    EventCallback eventCallback;
+    // Read by every command's events at once, replaced by SetCallback.
+    std::atomic<EventCallback> eventCallback;
     std::string componentName;
 
   private:
     std::string CancelHeld(const XmlObject& command);
 
-    std::recursive_mutex callbackMutex;
+    // The gate of calls made outside any command.
+    std::recursive_mutex ungatedCallbackMutex;
     DeviceActivity activity;
 };

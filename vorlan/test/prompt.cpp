@@ -89,6 +89,7 @@ ConcurrentPrompt::ConcurrentPrompt(Test* test, const std::string& text,
                                    const std::vector<std::string>& options, const std::string& type,
                                    const std::string& width, const std::string& height)
     : result(kNoAnswer),
+      gate(CallbackGate::Current()),
       test(test),
       text(text),
       options(options),
@@ -104,6 +105,7 @@ ConcurrentPrompt::~ConcurrentPrompt() {
 }
 
 int ConcurrentPrompt::run() {
+    CallbackGate scope(gate);
     result.store(test->PromptUser(text, options, type, width, height));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/test_component.h"
 #include "util/thread.h"
 #include "vorlan/export.h"
 
@@ -38,12 +39,15 @@ class VORLAN_EXPORT Prompt {
     std::vector<std::string> options;
 };
 
-// Joinable: the test that owns it waits for the thread before freeing it.
+// Joinable: the test that owns it waits for the thread before freeing it. Its thread calls the
+// host's callback under the gate of the command that created it, so it never overlaps that
+// command's other calls; the gate is shared, since the prompt may outlive the command.
 class VORLAN_EXPORT ConcurrentPrompt : public Thread {
   public:
     // GetResult() before the operator has answered (or when the prompt failed).
     static constexpr int kNoAnswer = -1;
 
+    // Takes the calling thread's callback gate.
     ConcurrentPrompt(Test* test, const std::string& text, const std::vector<std::string>& options,
                      const std::string& type, const std::string& width, const std::string& height);
     // Waits for the prompt thread to end.
@@ -53,6 +57,7 @@ class VORLAN_EXPORT ConcurrentPrompt : public Thread {
 
   private:
     std::atomic<int> result;
+    CallbackGate::Lock gate;
     Test* test;
     std::string text;
     std::vector<std::string> options;

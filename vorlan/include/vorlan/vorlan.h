@@ -37,11 +37,16 @@
  * - A catalogue names its devices without a number ("rack") on its own thread only: an
  *   identification beside it still names the rack "rack0".
  * Initialize and Uninitialize wait for the commands in progress, so they must not be called
- * from inside the callback. The callback may be called from the calling thread or from a
- * prompt thread of the component; calls to it are serialised, so while a prompt waits for
- * the operator, other commands' events (a catalogue's, another test's) wait for it too; the
- * immediate answers above send no event. When calls overlap, copy each result before
- * freeing any: the free functions free the newest result, which may be another thread's.
+ * from inside the callback. The callback is called on the thread of the command it belongs
+ * to, or on a prompt thread that the command's test started. Calls of one command never
+ * overlap; calls of different commands may: the callback may be entered from several threads
+ * at once, one per overlapping command, and must be safe for that. So a prompt waiting for
+ * the operator holds up its own command only; a catalogue or another test's run beside it
+ * sends its events and answers as usual. A command sent from inside the callback on the
+ * callback's thread counts as part of the command it interrupts. SetCallback does not wait:
+ * calls in progress finish in the callback they started in. When calls overlap, copy each
+ * result before freeing any: the free functions free the newest result, which may be
+ * another thread's.
  *
  * Errors never leave these functions as exceptions: a failure is answered with an error
  * document (an element tagged "error", docs/protocol.md).
