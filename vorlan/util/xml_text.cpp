@@ -86,7 +86,9 @@ bool StartsWith(const std::string& text, size_t i, const char* prefix) {
 
 namespace xmltext {
 
-std::string FromLatin1(const std::string& bytes) {
+std::string FromLatin1(std::string bytes) {
+    if (PlainAscii(bytes, true))
+        return bytes;
     std::string out;
     out.reserve(bytes.size());
     for (const char ch : bytes) {

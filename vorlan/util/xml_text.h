@@ -17,8 +17,9 @@
 namespace xmltext {
 
 // FRU 8-bit text as UTF-8, for an XML attribute or content. Only where the text enters XML:
-// the FRU cache, the decoders and the state file keep the raw bytes.
-VORLAN_EXPORT std::string FromLatin1(const std::string& bytes);
+// the FRU cache, the decoders and the state file keep the raw bytes. Taken by value: plain
+// ASCII, the usual case, is handed back as it came.
+VORLAN_EXPORT std::string FromLatin1(std::string bytes);
 
 // Text of any other source under the UTF-8 rule above.
 VORLAN_EXPORT std::string FromUtf8(const std::string& text);
