@@ -69,17 +69,44 @@ int ChassisIndex(const XmlObject& chassis) {
     return std::stoi(name.substr(kPrefix.size()));
 }
 
-// Adds a part and returns its position in the chassis' parts.
-size_t AddPart(ChassisModel& chassis, PartKind kind, bool numbered) {
+int CountOf(const ChassisModel& chassis, PartKind kind) {
     int count = 0;
     for (const Part& part : chassis.parts)
         count += part.kind == kind;
-    chassis.parts.push_back(Part{kind, numbered ? count + 1 : 0, {}, {}});
+    return count;
+}
+
+// Adds a part and returns its position in the chassis' parts.
+size_t AddPart(ChassisModel& chassis, PartKind kind, bool numbered) {
+    chassis.parts.push_back(Part{kind, numbered ? CountOf(chassis, kind) + 1 : 0, {}, {}});
     return chassis.parts.size() - 1;
 }
 
 void AddStatus(Part& part, const std::string& group, const std::string& word) {
     part.status.push_back({group, word, IsFault(part.kind, group, word)});
+}
+
+// The index of an enclosure component's structure ("Enclosure2"), or -1. The component
+// holds at most 14 components per chassis: an index of more than two digits is not one.
+int EnclosureIndex(const XmlObject& structure) {
+    static const std::string kPrefix = "Enclosure";
+    const std::string name = structure.GetAttributeValue(xmldef::name, "");
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0 || name.size() == kPrefix.size() ||
+        name.size() > kPrefix.size() + 2 ||
+        name.find_first_not_of("0123456789", kPrefix.size()) != std::string::npos)
+        return -1;
+    return std::stoi(name.substr(kPrefix.size()));
+}
+
+// The component numbers the components of a chassis it holds FRU data for, from 0, and
+// shows one only when both its chassis and its board area were read; a position that
+// answered neither is not counted. A gap in the numbering before an index is therefore a
+// component that is present but whose FRU data could not be read (one after the highest
+// index shown cannot be told).
+void AddUnreadableComponents(ChassisModel& chassis, int index) {
+    while (CountOf(chassis, PartKind::kEnclosureComponent) < index)
+        AddStatus(chassis.parts[AddPart(chassis, PartKind::kEnclosureComponent, true)], kFruGroup,
+                  kFruUnreadable);
 }
 
 // The chassis properties come in a fixed order: identity up to the ICMB address, then the
@@ -95,6 +122,7 @@ ChassisModel BuildChassis(const XmlObject& element, int index) {
     std::string bladeManufacturer;
     for (const XmlObject& child : element.GetObjects()) {
         if (child.GetTag() == xmldef::structure) {
+            AddUnreadableComponents(chassis, EnclosureIndex(child));
             Part& component = chassis.parts[AddPart(chassis, PartKind::kEnclosureComponent, true)];
             // The caption is "Enclosure - " and the product name from the board area.
             static const std::string kCaptionPrefix = "Enclosure - ";
@@ -194,6 +222,8 @@ bool IsFault(PartKind kind, const std::string& group, const std::string& word) {
             return Listed(kPowerSupplyFaults, word);
         case PartKind::kSwitch:
             return Listed(kSwitchFaults, word);
+        case PartKind::kEnclosureComponent:
+            return group == kFruGroup && word == kFruUnreadable;
         default:
             return false;
     }
@@ -209,6 +239,13 @@ std::string Part::Get(const std::string& name) const {
 
 bool Part::HasFault() const {
     return std::any_of(status.begin(), status.end(), [](const StatusWord& s) { return s.fault; });
+}
+
+bool Part::FruUnreadable() const {
+    return kind == PartKind::kEnclosureComponent &&
+           std::any_of(status.begin(), status.end(), [](const StatusWord& s) {
+               return s.group == kFruGroup && s.word == kFruUnreadable;
+           });
 }
 
 std::string ChassisModel::Get(const std::string& name) const {

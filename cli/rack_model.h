@@ -15,7 +15,9 @@ enum class PartKind {
     kPowerSupply,
     kSwitch,
     kBlade,
-    kEnclosureComponent,  // a component whose FRU data was read
+    // A component whose FRU data was read, or one that is present but whose chassis or
+    // board area could not be read (FruUnreadable).
+    kEnclosureComponent,
 };
 
 // "managementProcessor", "bladeEnclosureController", ... (the names of docs/json.md).
@@ -32,10 +34,16 @@ struct StatusWord {
     bool fault;
 };
 
+// The status word of an enclosure component whose FRU data could not be read, in its group.
+inline constexpr const char* kFruGroup = "fru";
+inline constexpr const char* kFruUnreadable = "FruUnreadable";
+
 struct Part {
     PartKind kind;
     // From 1 in report order among the chassis' parts of its kind (empty positions are not
-    // reported, so this is not a bay number); 0 for the one controller and processor.
+    // reported, so this is not a bay number); 0 for the one controller and processor. An
+    // enclosure component's number is its structure's index plus one ("Enclosure2" is
+    // enclosureComponent3): the component counts the unreadable ones too.
     int number = 0;
     std::vector<Property> properties;
     std::vector<StatusWord> status;
@@ -45,6 +53,9 @@ struct Part {
     // The property's value, or "" when the part has none.
     std::string Get(const std::string& name) const;
     bool HasFault() const;
+    // An enclosure component that is present but whose FRU data could not be read: it has
+    // no properties, only the FruUnreadable word.
+    bool FruUnreadable() const;
 };
 
 struct ChassisModel {

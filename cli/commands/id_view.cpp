@@ -72,6 +72,15 @@ void PrintPart(const Part& part, FILE* out) {
                              .c_str());
             break;
         case PartKind::kEnclosureComponent:
+            if (part.FruUnreadable()) {
+                std::fprintf(
+                    out, "%s%s\n",
+                    strprintf(Tr("  enclosure component %d: FRU data could not be read").c_str(),
+                              part.number)
+                        .c_str(),
+                    Tr("  FAULT").c_str());
+                break;
+            }
             std::fprintf(
                 out, Tr("  %s  serial %s  part %s  assembly %s  rev %s  (I2C %s)\n").c_str(),
                 ("Enclosure - " + part.Get("EnclosureProductName")).c_str(),

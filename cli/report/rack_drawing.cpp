@@ -40,6 +40,8 @@ std::string BayLabel(const Position& position) {
         case PartKind::kPowerSupply:
             return "PS " + number;
         case PartKind::kEnclosureComponent:
+            if (position.part && position.part->FruUnreadable())
+                return "FRU data unreadable";
             return position.part ? position.part->Get("EnclosureProductName") : "";
     }
     return "";

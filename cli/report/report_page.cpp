@@ -42,6 +42,7 @@ const std::map<std::string, std::string>& Labels() {
         {"netFuseStatA", "Network fuses A"},
         {"netFuseStatB", "Network fuses B"},
         {"bitBucket", "Status"},
+        {"fru", "FRU data"},
         {"ctrlReg", "Control register"},
         {"outCur", "Output current"},
         {"maxOutCur", "Maximum output current"},
@@ -195,10 +196,12 @@ std::string Drawing(const RackModel& rack) {
     return out;
 }
 
-bool IsHealthPart(PartKind kind) {
-    return kind == PartKind::kBladeEnclosureController ||
-           kind == PartKind::kPowerSupplyController || kind == PartKind::kPowerSupply ||
-           kind == PartKind::kSwitch;
+// The controllers, supplies and switches, and an enclosure component whose FRU data could
+// not be read.
+bool IsHealthPart(const Part& part) {
+    return part.kind == PartKind::kBladeEnclosureController ||
+           part.kind == PartKind::kPowerSupplyController || part.kind == PartKind::kPowerSupply ||
+           part.kind == PartKind::kSwitch || part.FruUnreadable();
 }
 
 std::string Enclosure(const ChassisModel& chassis) {
@@ -225,7 +228,7 @@ std::string Enclosure(const ChassisModel& chassis) {
     const std::vector<Position> positions = EnclosurePositions(chassis);
     std::string health;
     for (const Position& position : positions) {
-        if (!IsHealthPart(position.kind) || position.part == nullptr)
+        if (position.part == nullptr || !IsHealthPart(*position.part))
             continue;
         const Part& part = *position.part;
         std::string readings, status;

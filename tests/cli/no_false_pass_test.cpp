@@ -188,12 +188,18 @@ TEST(UnreachableRack, ABusThatStopsDuringTheDiscoveryFailsIt) {
     EXPECT_TRUE(Has(metrics.out, "\nvexhost_rack_discovery_success 0\n")) << metrics.out;
 }
 
-TEST(RackView, AChassisLeftOutOfTheReportIsShownAsNotReported) {
+// Chassis 0 of faults.xml is left out of the report; the board area of chassis 1's second
+// component cannot be read, so the component's numbering skips it.
+TEST(RackView, GapsInTheReportAreShownAsFaults) {
     const Outcome outcome = RunSim({"--sim=" + kFaultsRack, "id"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(Has(outcome.out,
                     "2 chassis, 1 not reported\nRack Chassis 0: not reported\n"
                     "Rack Chassis 1  "))
+        << outcome.out;
+    EXPECT_TRUE(Has(outcome.out,
+                    "(I2C 0x0e)\n  enclosure component 2: FRU data could not be read  FAULT\n"
+                    "  Enclosure - 10GbE Pass-Through  "))
         << outcome.out;
 }
 

@@ -100,12 +100,14 @@ class JsonSchema(unittest.TestCase):
 
 # Faults that the model of faults.xml leaves visible in the identification: chassis 0 is left
 # out (its management processor does not answer), chassis 1's switch reports over-current and
-# a failed fan, and of the power supplies the second one reported (bay 3; bay 2 is not
-# answered) has failed.
+# a failed fan, the board area of chassis 1's second component cannot be read (a gap in its
+# enclosure numbering), and of the power supplies the second one reported (bay 3; bay 2 is
+# not answered) has failed. (The bad checksum is in chassis 0, which is not reported.)
 FAULTS_XML_FAULTS = {
     (0, "chassis", "NotReported"),
     (1, "switch1", "OverCurrent"),
     (1, "switch1", "Fan2Failed"),
+    (1, "enclosureComponent2", "FruUnreadable"),
     (2, "powerSupply2", "Fail"),
 }
 
