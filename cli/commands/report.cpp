@@ -27,7 +27,7 @@ const std::vector<CommandOption> kReportOptions = {
 
 VEXHOST_COMMAND(
     Report, "report",
-    "report [--run-tests] [-o FILE] [--json FILE]\n"
+    "report [--run-tests] [-o|--output FILE] [--json FILE]\n"
     "      discovers the rack and writes one HTML file that shows it: a drawing of the\n"
     "      enclosures and their positions by state, each enclosure's health and parts, the\n"
     "      test results, a summary. FILE defaults to rack-report-NAME-DATE.html here; an\n"

@@ -39,6 +39,7 @@ complete_line "--fo" --format=
 complete_line "--format=j" json
 complete_line "help r" run
 complete_line "--sim fru --" --dump --check
+complete_line "report -" -o --output --run-tests --json
 
 # Nothing is offered that the word does not start with.
 complete_line "--sim run rack0 zzz"
