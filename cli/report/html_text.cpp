@@ -42,7 +42,60 @@ size_t SequenceLength(const std::string& text, size_t i) {
     return length;
 }
 
+// Advance widths of DejaVu Sans Bold in hundredths of an em for ' ' to '~', rounded up.
+const unsigned char kBoldWidths[95] = {
+    35, 46,  53, 84, 70, 101, 88, 31,  46, 46, 53, 84, 38, 42,  38, 37, 70, 70,  70,
+    70, 70,  70, 70, 70, 70,  70, 40,  40, 84, 84, 84, 59, 100, 78, 77, 74, 84,  69,
+    69, 83,  84, 38, 38, 78,  64, 100, 84, 86, 74, 86, 78, 68,  71, 82, 78, 111, 78,
+    73, 73,  46, 37, 46, 84,  50, 50,  68, 72, 60, 72, 68, 41,  72, 72, 35, 35,  67,
+    35, 105, 72, 69, 72, 72,  50, 60,  48, 72, 66, 93, 65, 66,  59, 72, 37, 72,  84};
+// Any other character: wider than the widest letter and than U+FFFD, which HtmlText puts
+// in place of what is not text.
+constexpr unsigned kOtherWidth = 115;
+
+// Width in hundredths of an em of the character at text[i]; sets length to its bytes.
+unsigned CharacterWidth(const std::string& text, size_t i, size_t& length) {
+    length = SequenceLength(text, i);
+    if (length == 0) {
+        length = 1;
+        return kOtherWidth;
+    }
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (length == 1)
+        return c >= 0x20 && c < 0x7F ? kBoldWidths[c - 0x20] : kOtherWidth;
+    const std::string character = text.substr(i, length);
+    if (character == "\xE2\x80\xA6")  // …
+        return 100;
+    if (character == "\xE2\x9A\xA0")  // ⚠, the report's fault mark
+        return 90;
+    return kOtherWidth;
+}
+
 }  // namespace
+
+double TextWidth(const std::string& text, double fontSize) {
+    unsigned total = 0;
+    for (size_t i = 0, length = 0; i < text.size(); i += length)
+        total += CharacterWidth(text, i, length);
+    return total * fontSize / 100;
+}
+
+std::string FitText(const std::string& text, double width, double fontSize) {
+    if (TextWidth(text, fontSize) <= width)
+        return text;
+    const double room = width - TextWidth("\xE2\x80\xA6", fontSize);
+    if (room < 0)
+        return "";
+    unsigned used = 0;
+    size_t end = 0;
+    for (size_t length = 0; end < text.size(); end += length) {
+        const unsigned next = used + CharacterWidth(text, end, length);
+        if (next * fontSize / 100 > room)
+            break;
+        used = next;
+    }
+    return text.substr(0, end) + "\xE2\x80\xA6";
+}
 
 std::string HtmlText(const std::string& text) {
     std::string out;

@@ -11,3 +11,12 @@ std::string HtmlText(const std::string& text);
 // At most maxCharacters characters of the text (UTF-8, cut at a character boundary), with
 // "…" in place of what was cut. Not escaped.
 std::string ShortText(const std::string& text, size_t maxCharacters);
+
+// An upper bound on the width of the text drawn at fontSize in the report's sans-serif font:
+// the advance widths of a wide bold face (DejaVu Sans Bold), so that text of any weight in
+// that face or a narrower one takes no more room.
+double TextWidth(const std::string& text, double fontSize);
+
+// The text if TextWidth says it fits in width, else its longest start that fits with "…"
+// after it (cut at a character boundary; "" when not even "…" fits). Not escaped.
+std::string FitText(const std::string& text, double width, double fontSize);

@@ -1,6 +1,8 @@
 #include "report/rack_drawing.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "report/html_text.h"
@@ -8,16 +10,24 @@
 
 namespace {
 
-// Layout in SVG user units; the page scales the drawing to its width.
+// Layout in SVG user units; the page scales the drawing to its width. The boxes share the
+// width left of the fault-word column, which is as wide as the rack's longest fault line
+// (at most kMaxFaultWidth) and left out when nothing is faulty.
 constexpr int kWidth = 1000;
 constexpr int kMargin = 8;
 constexpr int kTitleHeight = 24;
-constexpr int kBayWidth = 58, kBayHeight = 46, kBayGap = 4;
-constexpr int kComponentWidth = 134, kComponentHeight = 40, kComponentsPerRow = 5;
-constexpr int kFaultColumn = 760;
+constexpr int kGap = 4;
+constexpr int kColumnGap = 12;
+// A bay fits "⚠ FAULT" in bold; bays widen to fill their row up to kMaxBayWidth.
+constexpr int kMinBayWidth = 60, kMaxBayWidth = 120, kBayHeight = 46;
+constexpr int kMinComponentWidth = 180, kComponentHeight = 40;
+constexpr int kMaxFaultWidth = 180;
 constexpr int kFaultLineHeight = 14;
-constexpr size_t kFaultLineCharacters = 36;
 constexpr int kEnclosureGap = 10;
+// The font sizes the style gives the labels and fault lines, and the room a label leaves
+// on either side inside its box.
+constexpr double kFontSize = 11;
+constexpr int kTextInset = 3;
 
 // "3" of "powerSupply3".
 std::string TrailingDigits(const std::string& id) {
@@ -67,8 +77,20 @@ std::string Title(const ChassisModel& chassis, const Position& position, const s
     return title;
 }
 
+// The sizes the rack's boxes are drawn at, worked out once for the whole drawing.
+struct Layout {
+    int boxesWidth;  // from kMargin to the fault column
+    int faultX, faultWidth;
+    int componentColumns, componentWidth;
+    std::set<std::pair<int, int>> boxSizes;  // one clipPath each
+};
+
+std::string ClipId(int width, int height) {
+    return "clip-" + std::to_string(width) + "x" + std::to_string(height);
+}
+
 void DrawPosition(const ChassisModel& chassis, const Position& position, int x, int y, int width,
-                  int height, std::string& out) {
+                  int height, Layout& layout, std::string& out) {
     const std::string label = BayLabel(position);
     const char* state = StateName(position.state);
     // A link to the part's row in the tables: the details without the script.
@@ -84,14 +106,21 @@ void DrawPosition(const ChassisModel& chassis, const Position& position, int x, 
     out += "><title>" + HtmlText(Title(chassis, position, label)) + "</title>";
     out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
            std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" rx=\"3\"/>";
-    const size_t characters = position.kind == PartKind::kEnclosureComponent ? 20 : 8;
-    out += Text(x + 4, y + 16, "label", ShortText(label, characters));
+    // The labels are cut to the box by their estimated width, and clipped to it as well in
+    // case the reader's font is wider still; the title and the tables hold the full text.
+    layout.boxSizes.insert({width, height});
+    out += "<g transform=\"translate(" + std::to_string(x) + " " + std::to_string(y) +
+           ")\" clip-path=\"url(#" + ClipId(width, height) + ")\">";
+    const double room = width - 2 * kTextInset;
+    out += Text(kTextInset, 16, "label", FitText(label, room, kFontSize));
     const std::string mark = position.state == PositionState::kFault ? "\xE2\x9A\xA0 " : "";
-    out += Text(x + 4, y + height - 8, "state-text", mark + StateLabel(position.state));
-    out += "</g></a>";
+    out += Text(kTextInset, height - 8, "state-text",
+                FitText(mark + StateLabel(position.state), room, kFontSize));
+    out += "</g></g></a>";
 }
 
-// Fault lines of the enclosure, "switch1: OverCurrent Fan2Failed", wrapped.
+// Fault lines of the enclosure, "switch1: OverCurrent Fan2Failed", wrapped at
+// kMaxFaultWidth; a word too long for a line of its own is cut by FitText when drawn.
 std::vector<std::string> FaultLines(const ChassisModel& chassis) {
     std::vector<std::string> lines;
     if (!chassis.reported) {
@@ -109,7 +138,7 @@ std::vector<std::string> FaultLines(const ChassisModel& chassis) {
             if (end == std::string::npos)
                 end = words.size();
             const std::string word = words.substr(start, end - start);
-            if (line.size() + 1 + word.size() > kFaultLineCharacters && line.size() > 2) {
+            if (TextWidth(line + " " + word, kFontSize) > kMaxFaultWidth && line.size() > 2) {
                 lines.push_back(line);
                 line = "  ";
             }
@@ -121,17 +150,39 @@ std::vector<std::string> FaultLines(const ChassisModel& chassis) {
     return lines;
 }
 
-int DrawEnclosure(const ChassisModel& chassis, int top, std::string& out) {
+Layout RackLayout(const RackModel& rack) {
+    Layout layout{};
+    double faultWidth = 0;
+    for (const ChassisModel& chassis : rack.chassis)
+        for (const std::string& line : FaultLines(chassis))
+            faultWidth = std::max(faultWidth, TextWidth(line, kFontSize));
+    layout.faultWidth = std::min(kMaxFaultWidth, static_cast<int>(faultWidth) + 1);
+    layout.faultX = kWidth - kMargin - layout.faultWidth;
+    layout.boxesWidth =
+        kWidth - 2 * kMargin - (faultWidth > 0 ? layout.faultWidth + kColumnGap : 0);
+    layout.componentColumns = std::max(1, (layout.boxesWidth + kGap) / (kMinComponentWidth + kGap));
+    layout.componentWidth =
+        (layout.boxesWidth - (layout.componentColumns - 1) * kGap) / layout.componentColumns;
+    return layout;
+}
+
+int DrawEnclosure(const ChassisModel& chassis, int top, Layout& layout, std::string& out) {
     const std::vector<Position> positions = EnclosurePositions(chassis);
     std::vector<const Position*> bays, components;
     for (const Position& position : positions)
         (position.kind == PartKind::kEnclosureComponent ? components : bays).push_back(&position);
-    const int bayRows = bays.empty() ? 0 : 1;
-    const int componentRows =
-        (static_cast<int>(components.size()) + kComponentsPerRow - 1) / kComponentsPerRow;
+    // The bays fill one row, or as many rows as they need at kMinBayWidth.
+    const int bayCount = static_cast<int>(bays.size());
+    const int bayColumns =
+        std::max(1, std::min(bayCount, (layout.boxesWidth + kGap) / (kMinBayWidth + kGap)));
+    const int bayWidth =
+        std::min(kMaxBayWidth, (layout.boxesWidth - (bayColumns - 1) * kGap) / bayColumns);
+    const int bayRows = (bayCount + bayColumns - 1) / bayColumns;
+    const int componentRows = (static_cast<int>(components.size()) + layout.componentColumns - 1) /
+                              layout.componentColumns;
     const std::vector<std::string> faults = FaultLines(chassis);
-    int height = kTitleHeight + bayRows * (kBayHeight + kBayGap) +
-                 componentRows * (kComponentHeight + kBayGap) + kMargin;
+    int height = kTitleHeight + bayRows * (kBayHeight + kGap) +
+                 componentRows * (kComponentHeight + kGap) + kMargin;
     height = std::max(height,
                       kTitleHeight + static_cast<int>(faults.size()) * kFaultLineHeight + kMargin);
     height = std::max(height, kTitleHeight + kBayHeight);
@@ -157,24 +208,25 @@ int DrawEnclosure(const ChassisModel& chassis, int top, std::string& out) {
     }
     out += Text(kMargin, top + 17, "title", title);
 
-    int y = top + kTitleHeight;
-    int x = kMargin;
-    for (const Position* bay : bays) {
-        DrawPosition(chassis, *bay, x, y, kBayWidth, kBayHeight, out);
-        x += kBayWidth + kBayGap;
-    }
-    if (!bays.empty())
-        y += kBayHeight + kBayGap;
+    const int baysTop = top + kTitleHeight;
+    for (int i = 0; i < bayCount; ++i)
+        DrawPosition(chassis, *bays[i], kMargin + i % bayColumns * (bayWidth + kGap),
+                     baysTop + i / bayColumns * (kBayHeight + kGap), bayWidth, kBayHeight, layout,
+                     out);
+    const int componentsTop = baysTop + bayRows * (kBayHeight + kGap);
     for (size_t i = 0; i < components.size(); ++i) {
-        const int column = static_cast<int>(i) % kComponentsPerRow;
-        if (i > 0 && column == 0)
-            y += kComponentHeight + kBayGap;
-        DrawPosition(chassis, *components[i], kMargin + column * (kComponentWidth + kBayGap), y,
-                     kComponentWidth, kComponentHeight, out);
+        const int column = static_cast<int>(i) % layout.componentColumns;
+        const int row = static_cast<int>(i) / layout.componentColumns;
+        DrawPosition(chassis, *components[i], kMargin + column * (layout.componentWidth + kGap),
+                     componentsTop + row * (kComponentHeight + kGap), layout.componentWidth,
+                     kComponentHeight, layout, out);
     }
     int line = top + kTitleHeight + 10;
     for (const std::string& fault : faults) {
-        out += Text(kFaultColumn, line, "fault-text", fault);
+        out +=
+            "<g clip-path=\"url(#clip-faults)\">" +
+            Text(layout.faultX, line, "fault-text", FitText(fault, layout.faultWidth, kFontSize)) +
+            "</g>";
         line += kFaultLineHeight;
     }
     out += "</g>";
@@ -184,10 +236,11 @@ int DrawEnclosure(const ChassisModel& chassis, int top, std::string& out) {
 }  // namespace
 
 std::string RackDrawing(const RackModel& rack) {
+    Layout layout = RackLayout(rack);
     std::string body;
     int top = 0;
     for (const ChassisModel& chassis : rack.chassis)
-        top += DrawEnclosure(chassis, top, body) + kEnclosureGap;
+        top += DrawEnclosure(chassis, top, layout, body) + kEnclosureGap;
     const int height = std::max(top - kEnclosureGap, 1);
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"rack\" viewBox=\"0 0 " +
                       std::to_string(kWidth) + " " + std::to_string(height) +
@@ -197,7 +250,15 @@ std::string RackDrawing(const RackModel& rack) {
     out +=
         "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
         "patternTransform=\"rotate(45)\"><rect width=\"8\" height=\"8\" class=\"hatch-ground\"/>"
-        "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" class=\"hatch-line\"/></pattern></defs>";
+        "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" class=\"hatch-line\"/></pattern>";
+    // The inside of a box (in the box's own coordinates) and the fault column.
+    for (const auto& [boxWidth, boxHeight] : layout.boxSizes)
+        out += "<clipPath id=\"" + ClipId(boxWidth, boxHeight) +
+               "\"><rect x=\"1.5\" y=\"1.5\" width=\"" + std::to_string(boxWidth - 3) +
+               "\" height=\"" + std::to_string(boxHeight - 3) + "\"/></clipPath>";
+    out += "<clipPath id=\"clip-faults\"><rect x=\"" + std::to_string(layout.faultX) +
+           "\" y=\"0\" width=\"" + std::to_string(layout.faultWidth) + "\" height=\"" +
+           std::to_string(height) + "\"/></clipPath></defs>";
     out += body;
     out += "</svg>";
     return out;

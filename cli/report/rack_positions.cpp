@@ -65,6 +65,26 @@ const char* StateLabel(PositionState state) {
     return "";
 }
 
+const char* PartKindWords(PartKind kind) {
+    switch (kind) {
+        case PartKind::kManagementProcessor:
+            return "management processor";
+        case PartKind::kBladeEnclosureController:
+            return "blade enclosure controller";
+        case PartKind::kPowerSupplyController:
+            return "power supply controller";
+        case PartKind::kPowerSupply:
+            return "power supply";
+        case PartKind::kSwitch:
+            return "switch";
+        case PartKind::kBlade:
+            return "blade";
+        case PartKind::kEnclosureComponent:
+            return "enclosure component";
+    }
+    return "";
+}
+
 std::vector<Position> EnclosurePositions(const ChassisModel& chassis) {
     std::vector<Position> out;
     if (!chassis.reported)

@@ -28,6 +28,10 @@ const char* StateName(PositionState state);
 // What a reader sees: "OK", "FAULT", "empty", "not reported".
 const char* StateLabel(PositionState state);
 
+// The kind in words for a reader, "power supply" for powerSupply: the tables' column can
+// wrap it between words.
+const char* PartKindWords(PartKind kind);
+
 // The bays of the chassis (controller, management processor, switches, blades, supplies),
 // then its enclosure components; nothing for a chassis that was not reported.
 std::vector<Position> EnclosurePositions(const ChassisModel& chassis);

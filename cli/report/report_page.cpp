@@ -262,7 +262,7 @@ std::string Enclosure(const ChassisModel& chassis) {
         out += std::string("<tr id=\"") + PositionAnchor(chassis.index, position.id) + "\"" +
                (position.state == PositionState::kFault ? " class=\"fault\"" : "") +
                DataAttributes(chassis.index, position.id, StateName(position.state)) + "><td>" +
-               Escaped(position.id) + "</td><td>" + PartKindName(position.kind) +
+               Escaped(position.id) + "</td><td class=\"kind\">" + PartKindWords(position.kind) +
                "</td><td class=\"state\">" +
                (position.state == PositionState::kFault ? "\xE2\x9A\xA0 " : "") +
                StateLabel(position.state) + "</td><td>" + Fields(position.part) + "</td></tr>";

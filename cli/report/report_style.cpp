@@ -16,6 +16,7 @@ th,td{border:1px solid #bbb;padding:2px 5px;text-align:left;vertical-align:top;o
 th{background:#eee}
 tr.fault td:first-child{border-left:5px solid #b71c1c}
 .fault-word{color:#b71c1c;font-weight:700}
+table.parts td.kind{overflow-wrap:normal}
 .state,table.health td:first-child,table.parts td:first-child{white-space:nowrap}
 th,table.tests td:nth-child(-n+4){white-space:nowrap}
 .legend span{display:inline-block;margin-right:14px}

@@ -2,8 +2,9 @@
 // relies on: nothing loaded from outside and no console error, one element per enclosure
 // and per position of the rack (as vexhost's JSON of the same rack lists them), every
 // fault marked in the drawing and in the tables, a blade's serial shown on selection, the
-// page readable without JavaScript and as wide as an A4 or Letter page when printed, and
-// markup from the rack shown as text. A screenshot of each report is kept.
+// page readable without JavaScript and as wide as an A4 or Letter page when printed, every
+// label of the drawing inside its box, and markup from the rack shown as text. A screenshot
+// of each report is kept.
 //
 // usage: node report_browser_test.js VEXHOST SOURCE_DIR NODE_DIR ARTEFACT_DIR CHROMIUM
 'use strict';
@@ -130,6 +131,29 @@ async function checkWithoutScript(browser, file, rack) {
   await context.close();
 }
 
+// The labels are cut to their box by an estimate of their width (and clipped to it, which
+// the boxes measured here leave out): in this browser's font the estimate must hold.
+async function checkLabelsInside(page) {
+  const outside = await page.evaluate(() => {
+    const found = [];
+    const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 &&
+      inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+    const check = (texts, box, where) => {
+      for (const text of texts)
+        if (!within(text.getBoundingClientRect(), box.getBoundingClientRect()))
+          found.push(where + ': ' + text.textContent);
+    };
+    for (const part of document.querySelectorAll('svg.rack .part'))
+      check(part.querySelectorAll('text'), part.querySelector('rect'),
+            `chassis ${part.dataset.chassis} ${part.dataset.position}`);
+    for (const enclosure of document.querySelectorAll('svg.rack .enclosure'))
+      check(enclosure.querySelectorAll('.title, .fault-text'), enclosure.querySelector('.frame'),
+            `chassis ${enclosure.dataset.chassis}`);
+    return found;
+  });
+  assert.deepEqual(outside, [], 'labels drawn outside their box');
+}
+
 async function checkPrint(page) {
   await page.emulateMedia({ media: 'print' });
   for (const [paper, width] of Object.entries(PRINT_WIDTHS)) {
@@ -148,6 +172,7 @@ async function checkRack(browser, name) {
   await checkFaults(page, data.rack);
   assert.equal(await count(page, 'table.tests tbody tr'), data.tests.length, 'test rows');
   await checkSelection(page, data.rack);
+  await checkLabelsInside(page);
   await page.screenshot({ path: path.join(artefacts, name + '.png'), fullPage: true });
   await checkPrint(page);
   assert.deepEqual(problems, [], name);
@@ -168,6 +193,7 @@ async function checkHostile(browser) {
   for (const shown of [data.rack.name, data.rack.chassis[0].name])
     assert.ok(text.includes(shown), 'shown as text: ' + shown);
   await checkSelection(page, data.rack);
+  await checkLabelsInside(page);
   assert.equal(await page.evaluate(() => window.pwned), undefined);
   assert.deepEqual(problems, []);
   await context.close();

@@ -46,6 +46,18 @@ TEST(HtmlText, ShortTextCutsAtACharacter) {
     EXPECT_EQ(ShortText("abc", 0), "");
 }
 
+TEST(HtmlText, FitTextCutsToTheWidth) {
+    const double size = 10;  // "W" is 11.1 wide, "i" 3.5, "Ä" 11.5 and "…" 10
+    EXPECT_EQ(FitText("WWW", 33.3, size), "WWW");
+    EXPECT_EQ(FitText("WWWW", 33.3, size), "WW\xE2\x80\xA6");
+    EXPECT_EQ(FitText("iiiiWWWW", 33.3, size), "iiii\xE2\x80\xA6");
+    EXPECT_EQ(FitText("\xC3\x84\xC3\x84\xC3\x84", 30, size), "\xC3\x84\xE2\x80\xA6");
+    EXPECT_EQ(FitText("WWWW", 9, size), "");
+    // A byte that is not text is shown as U+FFFD, and takes its room.
+    EXPECT_EQ(TextWidth("\xFF", size), TextWidth("\xEF\xBF\xBD", size));
+    EXPECT_GE(TextWidth("\xEF\xBF\xBD", size), 11.1);
+}
+
 class ReportFile : public ::testing::Test {
   protected:
     static std::string Read(const std::string& file) { return support::ReadText(file); }
