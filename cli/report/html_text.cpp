@@ -81,7 +81,10 @@ double TextWidth(const std::string& text, double fontSize) {
 }
 
 std::string FitText(const std::string& text, double width, double fontSize) {
-    if (TextWidth(text, fontSize) <= width)
+    // A text exactly as wide as the box fits, whatever the rounding: i386's x87 keeps more
+    // precision in a computed width than in the given one.
+    constexpr double kRoundingSlack = 1e-9;
+    if (TextWidth(text, fontSize) <= width + kRoundingSlack)
         return text;
     const double room = width - TextWidth("\xE2\x80\xA6", fontSize);
     if (room < 0)
@@ -90,7 +93,7 @@ std::string FitText(const std::string& text, double width, double fontSize) {
     size_t end = 0;
     for (size_t length = 0; end < text.size(); end += length) {
         const unsigned next = used + CharacterWidth(text, end, length);
-        if (next * fontSize / 100 > room)
+        if (next * fontSize / 100 > room + kRoundingSlack)
             break;
         used = next;
     }
