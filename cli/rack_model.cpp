@@ -58,15 +58,20 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// The index in an element's name made of `prefix` and at most `maxDigits` decimal digits
+// ("rackChassis3"), or -1: a longer number is no index of the component's.
+int IndexInName(const XmlObject& element, const std::string& prefix, size_t maxDigits) {
+    const std::string name = element.GetAttributeValue(xmldef::name, "");
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+        name.size() > prefix.size() + maxDigits ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        return -1;
+    return std::stoi(name.substr(prefix.size()));
+}
+
 // The chassis index from the structure's name ("rackChassis3"), or -1.
 int ChassisIndex(const XmlObject& chassis) {
-    static const std::string kPrefix = "rackChassis";
-    const std::string name = chassis.GetAttributeValue(xmldef::name, "");
-    if (name.compare(0, kPrefix.size(), kPrefix) != 0 || name.size() == kPrefix.size() ||
-        name.size() > kPrefix.size() + 4 ||
-        name.find_first_not_of("0123456789", kPrefix.size()) != std::string::npos)
-        return -1;
-    return std::stoi(name.substr(kPrefix.size()));
+    return IndexInName(chassis, "rackChassis", 4);
 }
 
 int CountOf(const ChassisModel& chassis, PartKind kind) {
@@ -89,13 +94,7 @@ void AddStatus(Part& part, const std::string& group, const std::string& word) {
 // The index of an enclosure component's structure ("Enclosure2"), or -1. The component
 // holds at most 14 components per chassis: an index of more than two digits is not one.
 int EnclosureIndex(const XmlObject& structure) {
-    static const std::string kPrefix = "Enclosure";
-    const std::string name = structure.GetAttributeValue(xmldef::name, "");
-    if (name.compare(0, kPrefix.size(), kPrefix) != 0 || name.size() == kPrefix.size() ||
-        name.size() > kPrefix.size() + 2 ||
-        name.find_first_not_of("0123456789", kPrefix.size()) != std::string::npos)
-        return -1;
-    return std::stoi(name.substr(kPrefix.size()));
+    return IndexInName(structure, "Enclosure", 2);
 }
 
 // The component numbers the components of a chassis it holds FRU data for, from 0, and
