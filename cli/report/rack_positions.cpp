@@ -1,6 +1,7 @@
 #include "report/rack_positions.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -65,24 +66,17 @@ const char* StateLabel(PositionState state) {
     return "";
 }
 
-const char* PartKindWords(PartKind kind) {
-    switch (kind) {
-        case PartKind::kManagementProcessor:
-            return "management processor";
-        case PartKind::kBladeEnclosureController:
-            return "blade enclosure controller";
-        case PartKind::kPowerSupplyController:
-            return "power supply controller";
-        case PartKind::kPowerSupply:
-            return "power supply";
-        case PartKind::kSwitch:
-            return "switch";
-        case PartKind::kBlade:
-            return "blade";
-        case PartKind::kEnclosureComponent:
-            return "enclosure component";
+std::string PartKindWords(PartKind kind) {
+    std::string words;
+    for (const char* c = PartKindName(kind); *c != '\0'; ++c) {
+        if (std::isupper(static_cast<unsigned char>(*c))) {
+            words += ' ';
+            words += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        } else {
+            words += *c;
+        }
     }
-    return "";
+    return words;
 }
 
 std::vector<Position> EnclosurePositions(const ChassisModel& chassis) {

@@ -28,9 +28,9 @@ const char* StateName(PositionState state);
 // What a reader sees: "OK", "FAULT", "empty", "not reported".
 const char* StateLabel(PositionState state);
 
-// The kind in words for a reader, "power supply" for powerSupply: the tables' column can
-// wrap it between words.
-const char* PartKindWords(PartKind kind);
+// The kind in words for a reader, "power supply" for powerSupply (its name split at each
+// capital): the tables' column can wrap it between words.
+std::string PartKindWords(PartKind kind);
 
 // The bays of the chassis (controller, management processor, switches, blades, supplies),
 // then its enclosure components; nothing for a chassis that was not reported.
