@@ -54,9 +54,8 @@ std::string FirmwareShortfall(const std::string& chassisFirmware, const std::str
         return "";
     if (chassis.major >= least.major && chassis.minor >= least.minor)
         return "";  // the numbers pass: the failure has another reason
-    const std::string held =
-        strprintf(Tr("chassis controller firmware %s, minimum %s").c_str(),
-                  chassisFirmware.c_str(), minimum.c_str());
+    const std::string held = strprintf(Tr("chassis controller firmware %s, minimum %s").c_str(),
+                                       chassisFirmware.c_str(), minimum.c_str());
     if (!least.hasMinor)
         return held + ": " + Tr("a minimum without a minor number passes only minor number ff");
     const bool below = chassis.major < least.major ||
@@ -65,9 +64,9 @@ std::string FirmwareShortfall(const std::string& chassisFirmware, const std::str
         return strprintf(Tr("chassis controller firmware %s is below the minimum %s").c_str(),
                          chassisFirmware.c_str(), minimum.c_str());
     return held + ": " +
-           strprintf(Tr("the minor numbers are compared on their own, and %02lx is below %02lx")
-                         .c_str(),
-                     chassis.minor, least.minor);
+           strprintf(
+               Tr("the minor numbers are compared on their own, and %02lx is below %02lx").c_str(),
+               chassis.minor, least.minor);
 }
 
 std::string FirmwareMinimum(const XmlObject& test, const std::string* given) {
