@@ -7,20 +7,20 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
-#include "firmware_shortfall.h"
-#include "notice.h"
-#include "rack_model.h"
+#include "rack/firmware_shortfall.h"
+#include "rack/identified_rack.h"
 #include "report/report_data.h"
 #include "report/report_file.h"
 #include "report/report_json.h"
 #include "report/report_page.h"
 #include "report/report_tests.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
+#include "view/result_view.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "report/html_text.h"
 #include "report/rack_positions.h"
-#include "translation.h"
+#include "shell/translation.h"
 
 namespace {
 

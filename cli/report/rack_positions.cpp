@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 enum class PartState { kSound, kFault, kNotReported };
 

@@ -9,7 +9,7 @@
 #include "report/rack_drawing.h"
 #include "report/rack_positions.h"
 #include "report/report_style.h"
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
 

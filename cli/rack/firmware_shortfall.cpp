@@ -1,10 +1,10 @@
-#include "firmware_shortfall.h"
+#include "rack/firmware_shortfall.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <vector>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
 
