@@ -21,7 +21,7 @@ constexpr int kTitleHeight = 24;
 constexpr int kGap = 4;
 constexpr int kColumnGap = 12;
 // A box holds three lines: its name, its readings, its state ("⚠ FAULT" in bold).
-constexpr int kMinBoxWidth = 150, kMaxBoxWidth = 200, kBoxHeight = 56;
+constexpr int kMinBoxWidth = 185, kMaxBoxWidth = 220, kBoxHeight = 56;
 constexpr int kMinComponentWidth = 180;
 constexpr int kMaxFaultWidth = 180;
 constexpr int kFaultLineHeight = 14;
@@ -169,7 +169,7 @@ std::string EnclosureTitle(const ChassisModel& chassis, double width) {
     if (!chassis.reported)
         return title + " \xC2\xB7 " + Tr("not reported");
     std::string rest;
-    const std::string serial = chassis.Get("serialNumber");
+    const std::string serial = ChassisSerial(chassis);
     if (!serial.empty())
         rest += " \xC2\xB7 " + Isolated(serial);
     rest += " \xC2\xB7 " + Isolated(chassis.Get("chassisType"));

@@ -153,8 +153,9 @@ std::string PartReadings(const ShownPart& shown) {
     const Part& part = *shown.part;
     switch (shown.kind) {
         case PartKind::kPowerSupply:
-            return strprintf(Tr("current %s, line %s V, fw %s").c_str(), part.Get("outCur").c_str(),
-                             part.Get("lineVolts").c_str(), part.Get("fwRev").c_str());
+            return strprintf(Tr("out %s \xC2\xB7 %s V \xC2\xB7 fw %s").c_str(),
+                             part.Get("outCur").c_str(), part.Get("lineVolts").c_str(),
+                             part.Get("fwRev").c_str());
         case PartKind::kSwitch:
             return part.Get("switchType");
         case PartKind::kBlade:
@@ -164,6 +165,12 @@ std::string PartReadings(const ShownPart& shown) {
         default:
             return "";
     }
+}
+
+std::string ChassisSerial(const ChassisModel& chassis) {
+    std::string serial = chassis.Get("serialNumber");
+    serial.erase(serial.find_last_not_of(' ') + 1);
+    return serial;
 }
 
 std::string PartAnchor(int chassis, const std::string& id) {

@@ -46,8 +46,12 @@ std::string PartName(const ShownPart& shown);
 // component that carries them, else "".
 std::string PartPlace(const ShownPart& shown);
 // The few readings that tell a part from its siblings on site, for the drawing: a supply's
-// output current, line voltage and firmware, a switch's type, a blade's product ID.
+// output current, line voltage and firmware ("out 400 · 230 V · fw 1.12"), a switch's
+// type, a blade's product ID, an enclosure component's place.
 std::string PartReadings(const ShownPart& shown);
+
+// The chassis' serial number without the blanks that pad it to its 16 characters.
+std::string ChassisSerial(const ChassisModel& chassis);
 
 // "part-1-switch1": the id of the part's row in the page's parts table, which the drawing
 // and the summary link to.

@@ -151,7 +151,7 @@ std::string EnclosureName(const ChassisModel& chassis) {
     const std::string name = chassis.Get("chassisName");
     if (!name.empty())
         out += " \xC2\xB7 " + Bdi(name);
-    const std::string serial = chassis.Get("serialNumber");
+    const std::string serial = ChassisSerial(chassis);
     if (!serial.empty())
         out += " \xC2\xB7 " + Escaped(Tr("serial")) + " " + Bdi(serial);
     return out;

@@ -55,8 +55,8 @@ svg a:focus rect,svg .part.selected rect{stroke:#0d47a1;stroke-width:3.5}
  svg.narrow{display:block}
  th,td{padding:2px 3px}
  .state{white-space:normal}
- dl.facts{grid-template-columns:minmax(0,1fr)}
- dl.facts dd{margin-bottom:3px}
+ dl.fields{grid-template-columns:minmax(0,1fr)}
+ dl.fields dd{margin-bottom:3px}
 }
 @page{margin:12mm}
 @media print{
