@@ -32,14 +32,14 @@ const std::vector<CommandOption> kReportOptions = {
 VEXHOST_COMMAND(
     Report, "report",
     "report [--run-tests] [-o|--output FILE] [--json FILE]\n"
-    "      discovers the rack and writes one HTML file that shows it: a drawing of the\n"
-    "      enclosures and their positions by state, each enclosure's health and parts, the\n"
-    "      test results, a summary. FILE defaults to rack-report-NAME-DATE-TIME.html here;\n"
-    "      an existing file is replaced only when it is an earlier report, and that is\n"
-    "      said. --run-tests runs\n"
-    "      the tests that need no operator (prompting ones too with --answers), once per\n"
-    "      chassis they apply to; --json writes the same data as JSON. Exit 0 when the\n"
-    "      report was written, 1 when it could not be",
+    "      discovers the rack and writes one HTML file that shows it: a drawing of each\n"
+    "      enclosure with the parts it reported, by state, each enclosure's parts and\n"
+    "      health, the test results, a verdict and a summary. FILE defaults to\n"
+    "      rack-report-NAME-DATE-TIME.html here; an existing file is replaced only when it\n"
+    "      is an earlier report, and that is said. --run-tests runs the tests that need no\n"
+    "      operator (prompting ones too with --answers), once per chassis they apply to;\n"
+    "      --json writes the same data as JSON. Exit 0 when the report was written, 1 when\n"
+    "      it could not be",
     kReportOptions, kFormatsText, RunReport)
 
 // "2024-05-17T14:03:09+02:00"
