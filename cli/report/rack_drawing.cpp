@@ -25,9 +25,9 @@ constexpr int kMinBoxWidth = 185, kMaxBoxWidth = 220, kBoxHeight = 56;
 constexpr int kMinComponentWidth = 180;
 constexpr int kMaxFaultWidth = 180;
 constexpr int kFaultLineHeight = 14;
-// The font size the style gives the labels and fault lines, and the room a label leaves on
-// either side inside its box.
-constexpr double kFontSize = 11;
+// The font sizes the style gives the labels and fault lines and the readings, and the room
+// a label leaves on either side inside its box.
+constexpr double kFontSize = 11, kReadingsFontSize = 10;
 constexpr int kTextInset = 3;
 
 std::string Attribute(const char* name, const std::string& value) {
@@ -154,8 +154,8 @@ void DrawPart(const ChassisModel& chassis, const ShownPart& shown, int x, int y,
            ")\" clip-path=\"url(#" + ClipId(layout, width, kBoxHeight) + ")\">";
     const double room = width - 2 * kTextInset;
     out += Text(kTextInset, 15, "label", Isolated(FitText(PartName(shown), room, kFontSize)));
-    out +=
-        Text(kTextInset, 31, "readings", Isolated(FitText(PartReadings(shown), room, kFontSize)));
+    out += Text(kTextInset, 31, "readings",
+                Isolated(FitText(PartReadings(shown), room, kReadingsFontSize)));
     const std::string mark = shown.state == PartState::kFault ? "\xE2\x9A\xA0 " : "";
     out += Text(kTextInset, kBoxHeight - 8, "state-text",
                 FitText(mark + StateLabel(shown.state), room, kFontSize));

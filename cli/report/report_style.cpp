@@ -22,7 +22,7 @@ tr.fault td:first-child{border-left:5px solid #b71c1c}
 .fault-word{color:#b71c1c;font-weight:700}
 .place{color:#444;font-size:9.5pt}
 table.parts td.kind{overflow-wrap:normal}
-.state{white-space:nowrap}
+.state,th,table.tests td:nth-child(-n+4){white-space:nowrap}
 .legend span{display:inline-block;margin-right:14px}
 .drawing{display:flex;gap:12px;align-items:flex-start}
 .enclosures{flex:1 1 auto;min-width:0}
@@ -35,7 +35,7 @@ svg.narrow{display:none}
 #details dl.facts dd{margin-bottom:3px}
 svg text{font-family:system-ui,sans-serif;font-size:11px;fill:#111}
 svg .title{font-size:13px;font-weight:600}
-svg .readings{fill:#333}
+svg .readings{font-size:10px;fill:#333}
 svg .frame{fill:#fafafa;stroke:#555}
 svg .enclosure.fault .frame{stroke:#b71c1c;stroke-width:2}
 svg .enclosure.not-reported .frame{fill:#eee;stroke-dasharray:2 2}
@@ -54,7 +54,7 @@ svg a:focus rect,svg .part.selected rect{stroke:#0d47a1;stroke-width:3.5}
  svg.wide{display:none}
  svg.narrow{display:block}
  th,td{padding:2px 3px}
- .state{white-space:normal}
+ .state,th,table.tests td:nth-child(-n+4){white-space:normal}
  dl.fields{grid-template-columns:minmax(0,1fr)}
  dl.fields dd{margin-bottom:3px}
 }
