@@ -104,7 +104,7 @@ char* RecordingCallback(const char* text) {
 
 void SetEnvironment(bool accessLibrary) {
     support::UseAccessLibrary(accessLibrary ? support::SimulatorLibrary()
-                                            : support::BuildPath("lib/no-such-libxrbipmb.so"));
+                                            : "/opt/rack/lib/libxrbipmb.so");
     for (const char* name :
          {"XRBIPMB_TRACE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "KQDIAGSWRITEDIR"})
         unsetenv(name);
