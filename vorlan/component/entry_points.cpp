@@ -137,6 +137,15 @@ void InitializeLocked(const std::string& configurationText) {
 
 }  // namespace
 
+void DestroyComponentForUnload() {
+    if (RefusedInsideCommand("Unloading"))
+        return;
+    ReportErrors("Unloading", [] {
+        LifetimeGate::Replacement replacement;
+        DestroyComponent("");
+    });
+}
+
 std::string UninitializedTCException() {
     return VexError("Uninitialized Test Component", "").GetXml();
 }

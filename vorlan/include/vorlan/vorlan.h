@@ -54,6 +54,13 @@
  * callback's thread counts as part of the command it interrupts. SetCallback does not wait:
  * calls in progress finish in the callback they started in.
  *
+ * Unloading: dlclose unloads the library once every call has returned (never unload from
+ * inside the callback). A live component is destroyed without saving, as by
+ * Uninitialize(NULL), its access library closed and its threads ended; its classes and its
+ * own message catalogue are taken out of the host's services. A later dlopen starts with no
+ * component. Unsaved state is lost: call Uninitialize with the configuration first to keep
+ * it. Answers not freed stay allocated (docs/protocol.md, "Unloading").
+ *
  * Errors never leave these functions as exceptions: a failure is answered with an error
  * document (an element tagged "error", docs/protocol.md).
  */
