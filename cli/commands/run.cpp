@@ -129,9 +129,9 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
     for (const std::string& unreadable : UnreadableFileParameters(values)) {
         if (session.GetOptions().strict)
             return UsageError(self, unreadable);
-        Notice("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
-                               unreadable.c_str())
-                         .c_str());
+        Warning("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
+                                unreadable.c_str())
+                          .c_str());
     }
     return -1;
 }
