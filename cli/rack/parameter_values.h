@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run_checks.h"
+#include "rack/run_checks.h"
 #include "vex/xml_object.h"
 
 // "" when every value may go to the component; otherwise the first refused value, with the

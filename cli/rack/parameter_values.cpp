@@ -1,10 +1,10 @@
-#include "parameter_values.h"
+#include "rack/parameter_values.h"
 
 #include <climits>
 #include <cstdint>
 #include <optional>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
 

@@ -1,12 +1,12 @@
-#include "component_stdout.h"
+#include "session/component_stdout.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <regex>
 
-#include "notice.h"
-#include "translation.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 
 namespace {
 
