@@ -199,7 +199,7 @@ TEST_F(Translator, CataloguesWithSharedStringsAreRefusedWithinTheirSize) {
     locale.Put("de", "shared", bytes);
     locale.Put("de", "after", MoFile({{"No", "Nein"}}));
 
-    const int status = support::RunWithAddressSpaceGrowth(8 * bytes.size(), [] {
+    const int status = support::RunInBoundedChild(8 * bytes.size(), [] {
         Use("de", {"shared", "after"});
         return Translate("Yes") == "Yes" && Translate("Text 7") == "Text 7" &&
                Translate("No") == "Nein";

@@ -19,7 +19,7 @@ size_t AddressSpaceInUse() {
     return read == 1 ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-int RunWithAddressSpaceGrowth(size_t growth, const std::function<bool()>& body) {
+int RunInBoundedChild(size_t growth, const std::function<bool()>& body) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
@@ -29,6 +29,7 @@ int RunWithAddressSpaceGrowth(size_t growth, const std::function<bool()>& body) 
         const rlimit cap{limit, limit};
         if (setrlimit(RLIMIT_AS, &cap) != 0)
             _exit(3);
+        alarm(30);
         int status = 2;
         try {
             status = body() ? 0 : 1;

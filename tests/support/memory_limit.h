@@ -25,8 +25,10 @@ inline constexpr bool kAddressSpaceLimitsWork = true;
 size_t AddressSpaceInUse();
 
 // Runs `body` in a forked child whose address space may grow by at most `growth` bytes
-// beyond what it uses at the fork. 0 when the body returned true; 1 when it returned false;
-// 2 when it threw (std::bad_alloc included); 128 + the signal that ended it.
-int RunWithAddressSpaceGrowth(size_t growth, const std::function<bool()>& body);
+// beyond what it uses at the fork, and which is ended by SIGALRM after 30 seconds. 0 when
+// the body returned true; 1 when it returned false; 2 when it threw (std::bad_alloc
+// included); 128 + the signal that ended it. Only for single-threaded callers: the child
+// has no other threads.
+int RunInBoundedChild(size_t growth, const std::function<bool()>& body);
 
 }  // namespace support
