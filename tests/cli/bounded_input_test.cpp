@@ -39,4 +39,19 @@ TEST(BoundedInput, HostFilesAndImagesLargerThanTheirLimitAreRefused) {
     }
 }
 
+// The simulator's rack model likewise: a device without end is refused, not read whole.
+TEST(BoundedInput, ARackModelLargerThanItsLimitIsRefused) {
+    if (!support::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    Invocation invocation;
+    invocation.args = {"--sim", "id"};
+    invocation.env = {"XRBIPMB_RACK=/dev/zero"};
+    invocation.addressSpaceLimit = size_t{1} << 30;
+    const Outcome outcome = RunVexhost(invocation);
+    EXPECT_EQ(outcome.status, 6) << outcome.err;
+    EXPECT_NE(outcome.err.find("/dev/zero: cannot read the rack model: File too large"),
+              std::string::npos)
+        << outcome.err;
+}
+
 }  // namespace
