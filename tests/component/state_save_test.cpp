@@ -20,6 +20,7 @@
 
 #include "component_fixture.h"
 #include "support/files.h"
+#include "support/private_device.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ class StateSave : public ComponentApiTest {
 };
 
 TEST_F(StateSave, WhatThePathNames) {
+    // A device of the test's own: a regression can reach no device of the machine.
+    const support::TempDir devices;
+    const support::PrivateDevice device(devices.Path() + "/null");
     struct Case {
         const char* what;
         std::function<std::string(const Folder&)> make;  // gives the path to save to
@@ -160,15 +164,19 @@ TEST_F(StateSave, WhatThePathNames) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
              EXPECT_NE(access((f / "absent").c_str(), F_OK), 0);
          }},
-        {"a symbolic link to /dev/null",
-         [](const Folder& f) {
-             symlink("/dev/null", (f / "link").c_str());
+        {"a symbolic link to a device",
+         [&device](const Folder& f) {
+             symlink(device.Path().c_str(), (f / "link").c_str());
              return f / "link";
          },
          false,
-         [](StateSave&, const Folder&, const std::string& path) {
+         [&device](StateSave&, const Folder&, const std::string& path) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
-             EXPECT_TRUE(S_ISCHR(Lstat("/dev/null").st_mode));
+             EXPECT_TRUE(device.Unchanged());
+         }},
+        {"a device", [&device](const Folder&) { return device.Path(); }, false,
+         [&device](StateSave&, const Folder&, const std::string&) {
+             EXPECT_TRUE(device.Unchanged());
          }},
         {"a FIFO, which Initialize does not wait on either",
          [](const Folder& f) {
