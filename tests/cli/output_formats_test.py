@@ -175,8 +175,12 @@ class Metrics(unittest.TestCase):
         families = {f.name: f for f in text_string_to_metric_families(done.stdout)}
         self.assertEqual(samples(families, "vexhost_rack_discovery_success")[0].value, 0)
 
-    @unittest.skipUnless(shutil.which("promtool"), "promtool is not installed")
     def test_promtool_accepts_the_metrics(self):
+        if not shutil.which("promtool"):
+            # A skipped check shows as passed in CTest: in CI the checker must be there.
+            if os.environ.get("CI") == "true":
+                self.fail("promtool is not installed (scripts/deps.sh installs prometheus)")
+            self.skipTest("promtool is not installed")
         for model in ("default.xml", "faults.xml", "full.xml"):
             done = vexhost("--sim=" + os.path.join(RACKS, model), "--format=prometheus", "id")
             check = subprocess.run(["promtool", "check", "metrics"], input=done.stdout,
