@@ -282,6 +282,24 @@ TEST(FruParser, BoardFieldsAndCustomFields) {
     }
 }
 
+// The area ends inside a custom field: the bytes after it in the buffer (the field's rest,
+// the end marker, the checksum, another area) are no part of the field, by any margin.
+TEST(FruParser, ACustomFieldRunningPastItsAreaIsNotRead) {
+    const Bytes fields = Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
+                                 Text8(std::string("\xD7") + "0123456789")});
+    const Bytes area = BoardArea(fields);
+    const size_t fieldEnd = 6 + fields.size();  // version, length, language, date, fields
+    for (size_t cut = 1; cut <= 11; ++cut) {
+        KqFruParser parser;
+        EXPECT_EQ(parser.fruParseBoardArea(area.data(), fieldEnd - cut), 1) << cut;
+        EXPECT_STREQ(parser.board.oemPartNumber, "") << "area cut " << cut << " bytes early";
+        EXPECT_STREQ(parser.board.productName, "Prod");
+    }
+    KqFruParser whole;
+    EXPECT_EQ(whole.fruParseBoardArea(area.data(), area.size()), 0);
+    EXPECT_STREQ(whole.board.oemPartNumber, "0123456789");
+}
+
 TEST(FruParser, ChassisTextsAreLimitedTo24Characters) {
     const std::string longText(40, 'X');
     const Bytes area = ChassisArea(Concat({Text8(longText), Text8("SER")}));
