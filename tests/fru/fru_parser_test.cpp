@@ -361,6 +361,13 @@ TEST(FruParser, EveryTruncatedPrefixFailsCleanly) {
 
 TEST(FruParser, MultiRecordWalk) {
     const Bytes mezz = MezzRecord({{1, 0, {1, 0}}}, {}, 1, {0x7E});
+    // N records of a DC output before the mezzanine record, none ending the list.
+    const auto after = [&mezz](int records) {
+        Bytes all;
+        for (int i = 0; i < records; ++i)
+            all = Concat({all, MultiRecord(0x01, Bytes(8, 0), false)});
+        return Concat({all, MultiRecord(0xD0, mezz, true)});
+    };
     struct {
         const char* what;
         Bytes records;
@@ -373,6 +380,8 @@ TEST(FruParser, MultiRecordWalk) {
         {"unaccepted type stops the walk",
          Concat({MultiRecord(0xC5, Bytes(8, 0), false), MultiRecord(0xD0, mezz, true)}),
          kFruRecordType, false},
+        {"the fifth record is walked", after(4), kFruOk, true},
+        {"a sixth is not", after(5), kFruOk, false},
         {"end of list ends the walk",
          Concat({MultiRecord(0x01, Bytes(8, 0), true), MultiRecord(0xD0, mezz, true)}), kFruOk,
          false},
