@@ -119,6 +119,20 @@ TEST_F(StateSave, WhatThePathNames) {
         bool saved;
         std::function<void(StateSave&, const Folder&, const std::string&)> check;
     };
+    const mode_t usualMask = CurrentUmask();
+    // A new state file saved under `mask` (restored to the usual one afterwards).
+    const auto newUnderUmask = [usualMask](mode_t mask, mode_t expected) {
+        return Case{"a new path under another umask",
+                    [mask](const Folder& f) {
+                        umask(mask);
+                        return f / "state";
+                    },
+                    true,
+                    [usualMask, expected](StateSave&, const Folder&, const std::string& path) {
+                        umask(usualMask);
+                        EXPECT_EQ(Lstat(path).st_mode & 07777, expected);
+                    }};
+    };
     const Case cases[] = {
         {"a regular file keeps its mode, and its owner where the saver may give it away",
          [](const Folder& f) {
@@ -143,6 +157,9 @@ TEST_F(StateSave, WhatThePathNames) {
              EXPECT_TRUE(t.RestoresTheDevice(path));
              EXPECT_EQ(Lstat(path).st_mode & 07777, 0666u & ~CurrentUmask());
          }},
+        // Under other umasks too: a mode fixed in the code would pass under 022 alone.
+        newUnderUmask(077, 0600),
+        newUnderUmask(002, 0664),
         {"a symbolic link stays one, its target is saved",
          [](const Folder& f) {
              WriteFile(f / "target", "old");
