@@ -256,6 +256,49 @@ class Fru(unittest.TestCase):
                                     self.image("good.fru", good)).stdout)["images"][0]["fields"]
         self.assertIn({"name": "boardSerialNumber", "value": "2V1234ABCD0001"}, fields)
 
+    def test_area_versions_and_every_multi_record_are_checked(self):
+        def record(data, last):
+            head = bytes([0xD0, 0x02 | (0x80 if last else 0), len(data), checksum(data)])
+            return head + bytes([checksum(head)]) + data
+
+        good = fru_image()
+        records_at = len(good)
+        good[5] = records_at // 8
+        good[7] = checksum(good[:7])
+        good += record(bytes([0, 0, 0, 0x31, 1]), False) + record(bytes([0, 0, 0, 0x02]), True)
+        first_data = records_at + 5
+        second_header = first_data + 5
+        board = good[3] * 8
+
+        def changed(offset, delta, balance=None):
+            """One byte changed by delta, and the byte at balance by -delta, so the sum that
+            covers both still checks out and only the check named in the case can fail."""
+            data = bytearray(good)
+            data[offset] = (data[offset] + delta) & 0xFF
+            if balance is not None:
+                data[balance] = (data[balance] - delta) & 0xFF
+            return data
+
+        board_checksum = board + good[board + 1] * 8 - 1
+        cases = [
+            (good, []),
+            (changed(first_data, 1),
+             ["  fault: multiRecord: record 0: data checksum failed (left out)"]),
+            (changed(second_header + 4, 1),
+             ["  fault: multiRecord: record 1: header checksum failed (left out)"]),
+            (changed(second_header + 3, 1, second_header + 4),
+             ["  fault: multiRecord: record 1: data checksum failed (left out)"]),
+            (changed(board, 1, board_checksum), ["  fault: board: format version 0x02, not 0x01"]),
+        ]
+        for data, faults in cases:
+            with self.subTest(faults=faults):
+                path = self.image("records.fru", data)
+                plain = vexhost("--sim", "fru", path)
+                listed = [line for line in plain.stdout.splitlines() if "fault:" in line]
+                self.assertEqual(listed, faults, plain.stdout)
+                checked = vexhost("--sim", "fru", "--check", path)
+                self.assertEqual(checked.returncode, 1 if faults else 0)
+
     def test_an_unreadable_file_names_the_systems_reason(self):
         for path, reason in [(os.path.join(self.folder, "missing.fru"), "No such file or directory"),
                              (self.folder, "Is a directory")]:
