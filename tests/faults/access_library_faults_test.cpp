@@ -112,15 +112,15 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
     EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
     EXPECT_NE(ErrorCodeOf(run), "");
     // The tests that read the chassis values cached at identification say they are missing
-    // rather than reading zeros; a chassis the rack does not have still reads as empty.
+    // rather than reading zeros, for a chassis of the rack and for one past it alike.
     for (const char* test :
          {"chassisPowerZoneTest", "serialNumberFormatTest", "firmwareValidationTest"}) {
         SCOPED_TRACE(test);
         EXPECT_EQ(ErrorCodeOf(session.Run(test, "chassisNo=\"0\"")), kRackDataMissing);
     }
-    EXPECT_EQ(session.Run("chassisPowerZoneTest", "chassisNo=\"5\" chassisPowerZone=\"0\"")
-                  .GetAttributeValue(xmldef::currentState, ""),
-              "passed");
+    EXPECT_EQ(
+        ErrorCodeOf(session.Run("chassisPowerZoneTest", "chassisNo=\"5\" chassisPowerZone=\"0\"")),
+        kRackDataMissing);
     ExpectRecovery(session);
 }
 
