@@ -117,7 +117,10 @@ TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunSim(c.args);
-        SCOPED_TRACE(c.args[c.args.size() - 2]);
+        std::string label;
+        for (const std::string& arg : c.args)
+            label += arg + " ";
+        SCOPED_TRACE(label);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         for (const char* line :
              {"Error getting kestol information\n", "error getting NET function.\n",
