@@ -37,6 +37,7 @@ TEST(HtmlText, EscapesMarkupAndReplacesWhatIsNotText) {
         {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // > U+10FFFF
+        {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},  // U+FFFE: as in every document, one U+FFFD
     };
     for (const auto& c : cases)
         EXPECT_EQ(HtmlText(c.in), c.out) << c.in;

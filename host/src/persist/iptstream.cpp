@@ -1,8 +1,8 @@
 // Reading the state file: the whole file in memory, every read bounded by what remains.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "base/little_endian.h"
+#include "core/bounded_file.h"
 #include "persist/format.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
@@ -10,35 +10,35 @@
 
 namespace {
 
+// Far above any real state file (a full rack saves a few hundred kilobytes); a larger file,
+// or a device such as /dev/zero, is not read whole.
+constexpr size_t kMaxStateFileBytes = 16 * 1024 * 1024;
+
 [[noreturn]] void Unreadable(const std::string& why) {
     throw VexError("State file unreadable", why);
-}
-
-uint32_t DecodeU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
 
 iptstream::iptstream(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error_ = "cannot open " + path;
-        return;
+    std::string bytes;
+    switch (ReadFileUpTo(path, kMaxStateFileBytes, bytes)) {
+        case BoundedRead::kRead:
+            break;
+        case BoundedRead::kUnreadable:
+            error_ = "cannot read " + path;
+            return;
+        case BoundedRead::kTooLarge:
+            error_ = strprintf("%s is larger than %zu bytes", path.c_str(), kMaxStateFileBytes);
+            return;
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error_ = "cannot read " + path;
-        data_.clear();
-        return;
-    }
+    data_.assign(bytes.begin(), bytes.end());
     if (data_.size() < 8 || std::memcmp(data_.data(), kMagic, sizeof(kMagic)) != 0) {
         error_ = path + " is not a state file";
         data_.clear();
         return;
     }
-    uint32_t format = DecodeU32(data_.data() + 4);
+    uint32_t format = base::LoadLe32(data_.data() + 4);
     if (format != kFormat) {
         error_ = strprintf("%s has format %u, expected %u", path.c_str(), format, kFormat);
         data_.clear();
@@ -68,7 +68,7 @@ void iptstream::ReadBytes(void* out, size_t count) {
 std::string iptstream::ReadString() {
     unsigned char length[4];
     ReadBytes(length, sizeof(length));
-    uint32_t size = DecodeU32(length);
+    uint32_t size = base::LoadLe32(length);
     if (size > Remaining())
         Unreadable(
             strprintf("string of %u bytes at offset %zu, %zu left", size, position_, Remaining()));
@@ -90,7 +90,7 @@ Persistent* iptstream::ReadReference(ReferenceKind kind) {
                                      markerOffset));
             unsigned char bytes[4];
             ReadBytes(bytes, sizeof(bytes));
-            uint32_t index = DecodeU32(bytes);
+            uint32_t index = base::LoadLe32(bytes);
             if (index >= objects_.size() || objects_[index] == nullptr)
                 Unreadable(
                     strprintf("back-reference to object %u, which was not read before", index));
@@ -112,7 +112,7 @@ Persistent* iptstream::ReadReference(ReferenceKind kind) {
 
     unsigned char lengthBytes[4];
     ReadBytes(lengthBytes, sizeof(lengthBytes));
-    uint32_t nameLength = DecodeU32(lengthBytes);
+    uint32_t nameLength = base::LoadLe32(lengthBytes);
     if (nameLength > kMaxClassName)
         Unreadable(strprintf("class name of %u bytes at offset %zu", nameLength, markerOffset));
     std::string className(nameLength, '\0');

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "xml/xml_access.h"
-#include "xml/xml_chars.h"
 
 namespace {
+
+// Up to this many attributes, comparing each with the earlier ones is quicker than hashing.
+constexpr size_t kPairwiseAttributeLimit = 16;
 
 void ThrowTooDeep(const pugi::xml_node& node) {
     throw VexError("Malformed XML",
@@ -70,10 +75,10 @@ void CheckCharacters(const char* text, size_t size) {
     const char* closing = nullptr;  // end of the comment, CDATA section or instruction
     for (size_t i = 0; i < size;) {
         uint32_t c = 0;
-        const size_t length = xmlchars::DecodeUtf8(bytes + i, size - i, c);
+        const size_t length = base::DecodeUtf8(bytes + i, size - i, c);
         if (length == 0)
             ThrowAt("Invalid UTF-8", i);
-        if (!xmlchars::IsXmlChar(c))
+        if (!base::IsXmlChar(c))
             ThrowAt("Character not allowed in XML", i);
         if (closing != nullptr) {
             if (StartsWith(text, size, i, closing)) {
@@ -89,7 +94,7 @@ void CheckCharacters(const char* text, size_t size) {
             else if (StartsWith(text, size, i, "<?"))
                 closing = "?>";
         } else if (c == '&' && StartsWith(text, size, i, "&#")) {
-            if (!xmlchars::IsXmlChar(CharacterReference(text, size, i)))
+            if (!base::IsXmlChar(CharacterReference(text, size, i)))
                 ThrowAt("Reference to a character not allowed in XML", i);
         }
         i += length;
@@ -120,16 +125,27 @@ void XmlObjectAccess::FromNode(XmlObject& root, const pugi::xml_node& rootNode) 
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute())
             ++attributeCount;
         out.attributes_.reserve(attributeCount);
+        // pugixml keeps a repeated attribute name, which makes a document not well-formed.
+        // Few attributes are compared pairwise; many go through a set, so an element of
+        // 100,000 attributes costs as much as 100,000 elements of one.
+        const bool hashed = attributeCount > kPairwiseAttributeLimit;
+        std::unordered_set<std::string_view> seen;
+        if (hashed)
+            seen.reserve(attributeCount);
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute()) {
-            out.attributes_.emplace_back(a.name(), a.value());
-            // pugixml keeps a repeated attribute name, which makes a document not well-formed.
-            const std::string& name = out.attributes_.back().first;
-            for (size_t i = 0; i + 1 < out.attributes_.size(); ++i) {
-                if (out.attributes_[i].first == name)
-                    throw VexError("Malformed XML",
-                                   strprintf("Duplicate attribute %s at offset %lld", name.c_str(),
-                                             static_cast<long long>(frame.node.offset_debug())));
+            const std::string_view name = a.name();
+            bool repeated = false;
+            if (hashed) {
+                repeated = !seen.insert(name).second;
+            } else {
+                for (const auto& earlier : out.attributes_)
+                    repeated = repeated || earlier.first == name;
             }
+            if (repeated)
+                throw VexError("Malformed XML",
+                               strprintf("Duplicate attribute %s at offset %lld", a.name(),
+                                         static_cast<long long>(frame.node.offset_debug())));
+            out.attributes_.emplace_back(a.name(), a.value());
         }
 
         size_t elementCount = 0;
