@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,43 @@ TEST(VexhostLanguage, JsonCarriesTheComponentsErrorCodesUntranslated) {
     EXPECT_TRUE(Has(json.out, "\"code\": \"Incorrect Power Zone value detected.\"")) << json.out;
     const Outcome shown = RunVexhost("", "--lang de " + run);
     EXPECT_TRUE(Has(shown.out, "error: Falscher Power-Zone-Wert erkannt.")) << shown.out;
+}
+
+// The FRU listing's values start in one column in every language: the labels' column is as
+// wide as the longest label, counted in characters (a German label is longer than the
+// English column, and "Prüfsumme" has more bytes than letters).
+TEST(VexhostLanguage, FruListingKeepsItsValueColumn) {
+    const std::string image =
+        std::string(VORLAN_SOURCE_DIR) + "/fuzz/corpus/fru_image/card-all-areas.bin";
+    const char* values[] = {
+        "CH-PART-0042", "CHSER7788",  "Acme Boards", "Dual Port 10G Mezz", "MZ12345678",
+        "AS-0001-77",   "634921-001", "fru-v1.2",    "00:11:0a:01:02:03",  "00:11:0a:01:02:04"};
+    for (const char* language : {"en", "de"}) {
+        const Outcome listing = RunVexhost("", std::string("--lang ") + language + " fru " + image);
+        ASSERT_EQ(listing.status, 0) << listing.err;
+        std::vector<size_t> columns;
+        size_t start = 0;
+        while (start < listing.out.size()) {
+            const size_t end = listing.out.find('\n', start);
+            const std::string line = listing.out.substr(start, end - start);
+            start = end == std::string::npos ? listing.out.size() : end + 1;
+            for (const char* value : values) {
+                if (line.rfind("  ", 0) != 0)
+                    break;  // the card's line
+                const size_t at = line.rfind(value);
+                if (at == std::string::npos || at + std::strlen(value) != line.size())
+                    continue;
+                size_t characters = 0;
+                for (size_t i = 0; i < at; ++i)
+                    characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+                columns.push_back(characters);
+                break;
+            }
+        }
+        ASSERT_EQ(columns.size(), 11u) << language << "\n" << listing.out;
+        for (size_t column : columns)
+            EXPECT_EQ(column, columns.front()) << language << "\n" << listing.out;
+    }
 }
 
 TEST(VexhostLanguage, UsageErrorsKeepTheirStatus) {
