@@ -157,6 +157,7 @@ int Session::Open() {
         return kExitNoComponent;
     }
     initialized = true;
+    NoticeMissingCatalogues(options);
     activeSession = this;
     char* reply = api.SetCallback(&Session::Callback);
     std::string replyText = reply != nullptr ? reply : "";

@@ -71,6 +71,66 @@ TEST(VexhostLanguage, ChosenByOptionOrVariableOnly) {
     }
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// --lang takes a language tag as it is usually written, and a language that lacks a
+// catalogue, or one of its two, is said once (in English) instead of silently giving English.
+TEST(VexhostLanguage, ALanguageWithoutItsCataloguesIsToldOnce) {
+    // A language with vexhost's catalogue only: the German one under another name.
+    std::string folder = ::testing::TempDir();
+    folder = folder.substr(0, folder.find_last_not_of('/') + 1) + "/vexhost_language_half";
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + folder + "/xx/LC_MESSAGES' && cp '" + VORLAN_BUILD_DIR +
+                     "/share/locale/de/LC_MESSAGES/vexhost.mo' '" + folder + "/xx/LC_MESSAGES/'")
+                        .c_str()),
+        0);
+    const std::string half = "VEX_LOCALEDIR='" + folder + "'";
+    const struct {
+        std::string environment;
+        const char* option;
+        bool vexhostGerman;
+        bool componentGerman;
+        std::string notice;  // empty: none
+    } cases[] = {
+        {"", "--lang de-DE", true, true, ""},
+        {"", "--lang DE", true, true, ""},
+        {"", "--lang de_de.UTF-8", true, true, ""},
+        {"VEXHOST_LANG=De-de", "", true, true, ""},
+        {"", "--lang en", false, false, ""},
+        {"", "--lang en-US", false, false, ""},
+        {"", "--lang C", false, false, ""},
+        {"", "--lang ''", false, false, ""},
+        {"", "--lang xx", false, false,
+         "vexhost: language 'xx' has no catalogue for vexhost, vorlan (looked for xx in "},
+        {"", "-q --lang xx", false, false, ""},
+        {"", "--debug --lang xx-YY", false, false,
+         "vexhost: language 'xx_YY' has no catalogue for vexhost, vorlan (looked for xx_YY, xx "
+         "in "},
+        {"", "--lang 'de!'", false, false, "vexhost: 'de!' is not a language name"},
+        {half, "--lang xx", true, false,
+         "vexhost: language 'xx' has no catalogue for vorlan (looked for xx in " + folder + ", "},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunVexhost(c.environment, std::string(c.option) + " catalog");
+        const std::string label = c.environment + " " + c.option;
+        EXPECT_EQ(outcome.status, 0) << label << "\n" << outcome.err;
+        EXPECT_EQ(Has(outcome.out, "[fragt den Bediener]"), c.vexhostGerman) << label;
+        EXPECT_EQ(Has(outcome.out, "LED-Test"), c.componentGerman) << label;
+        if (c.notice.empty()) {
+            EXPECT_FALSE(Has(outcome.err, "catalogue")) << label << "\n" << outcome.err;
+            EXPECT_FALSE(Has(outcome.err, "language name")) << label << "\n" << outcome.err;
+        } else {
+            EXPECT_EQ(Count(outcome.err, c.notice), 1u) << label << "\n" << outcome.err;
+        }
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 TEST(VexhostLanguage, AnswersNameOptionsInEitherLanguage) {
     const struct {
         const char* answers;
