@@ -1,4 +1,4 @@
-#include "text_width.h"
+#include "view/text_width.h"
 
 #include <algorithm>
 

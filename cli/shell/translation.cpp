@@ -1,9 +1,9 @@
-#include "translation.h"
+#include "shell/translation.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "notice.h"
+#include "shell/notice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "component_stdout.h"
+#include "session/component_stdout.h"
 
 #include <unistd.h>
 

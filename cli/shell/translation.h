@@ -4,8 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "options.h"
+#include "shell/options.h"
 #include "vex/translate.h"
 
 // Marks a text that is translated later, through a table or a variable (xgettext -kN_).
