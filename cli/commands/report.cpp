@@ -15,6 +15,7 @@
 #include "report/report_tests.h"
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
 #include "view/result_view.h"
 
@@ -97,7 +98,7 @@ bool Write(const std::string& path, const std::string& content, const char* mark
 int RunReport(Session& session, const std::vector<std::string>& args) {
     const Command& self = *CommandRegistry::Find("report");
     if (!args.empty())
-        return UsageError(self, "too many arguments");
+        return UsageError(self, Tr("too many arguments"));
     std::string output, json;
     bool runTests = false;
     for (const auto& option : session.GetOptions().commandOptions) {
@@ -110,9 +111,9 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     }
     if ((output.empty() && session.GetOptions().HasCommandOption("output")) ||
         (json.empty() && session.GetOptions().HasCommandOption("json")))
-        return UsageError(self, "an empty file name");
+        return UsageError(self, Tr("an empty file name"));
     if (!json.empty() && json == output)
-        return UsageError(self, "the HTML and the JSON cannot go to the same file");
+        return UsageError(self, Tr("the HTML and the JSON cannot go to the same file"));
 
     // A file that is not ours is refused before the rack is queried (and checked again when
     // written).
@@ -137,7 +138,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
             break;
         }
     if (device == nullptr) {
-        std::fprintf(stderr, "vexhost: rack discovery found no rack device\n");
+        std::fputs(Tr("vexhost: rack discovery found no rack device\n").c_str(), stderr);
         return kExitDiscoveryFailed;
     }
 

@@ -9,6 +9,7 @@
 
 #include "session/answer.h"
 #include "session/cancel_watcher.h"
+#include "session/component_stderr.h"
 #include "session/component_stdout.h"
 #include "session/state_path.h"
 #include "shell/exit_status.h"
@@ -100,6 +101,7 @@ int Session::CheckStateFile() {
                      options.statePath.c_str());
         return kExitUsage;
     }
+    saveFailureTold = !state.unsavable.empty();
     if (!state.unsavable.empty())
         Notice("%s", strprintf(Tr("the state file %s will not be saved: %s\n").c_str(),
                                options.statePath.c_str(), state.unsavable.c_str())
@@ -150,8 +152,11 @@ int Session::Open() {
         }
         api.InitializeTCTranslator(options.language.c_str());
     }
-    ComponentStdout caught(ShowDebugLines());
-    api.Initialize(ConfigurationDocument().c_str());
+    {
+        ComponentStdout caught(ShowDebugLines());
+        ComponentStderr stateLines(options.statePath, ShowDebugLines(), saveFailureTold);
+        api.Initialize(ConfigurationDocument().c_str());
+    }
     if (!api.IsInitialized()) {
         std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
         return kExitNoComponent;
@@ -172,6 +177,7 @@ int Session::Open() {
 void Session::Close() {
     if (initialized) {
         ComponentStdout caught(ShowDebugLines());
+        ComponentStderr stateLines(options.statePath, ShowDebugLines(), saveFailureTold);
         api.Uninitialize(ConfigurationDocument().c_str());
         initialized = false;
     }

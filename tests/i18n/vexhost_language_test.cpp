@@ -131,6 +131,39 @@ TEST(VexhostLanguage, ALanguageWithoutItsCataloguesIsToldOnce) {
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+// The component's English lines about its state file say what vexhost tells in the chosen
+// language: vexhost tells it once and passes the component's line on only with -v.
+TEST(VexhostLanguage, StateFileProblemsAreToldOnceInTheChosenLanguage) {
+    const std::string damaged = ::testing::TempDir() + "/vexhost_language_damaged.vxs";
+    const struct {
+        const char* state;
+        const char* told;
+        const char* component;
+    } cases[] = {
+        {"/nonexistent/folder/state.vxs",
+         "vexhost: die Zustandsdatei /nonexistent/folder/state.vxs "
+         "wird nicht gespeichert",
+         "vorlan: state file /nonexistent/folder/state.vxs not saved ("},
+        {damaged.c_str(), "ist nicht lesbar (", "unreadable ("},
+    };
+    for (const auto& c : cases) {
+        for (const bool verbose : {false, true}) {
+            {
+                std::ofstream out(damaged, std::ios::binary);
+                out.write("VXST\x01garbage", 12);
+            }
+            const Outcome outcome =
+                RunVexhost("", std::string("--lang de ") + (verbose ? "-v " : "") + "--state '" +
+                                   c.state + "' version");
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(Count(outcome.err, c.told), 1u) << c.state << "\n" << outcome.err;
+            EXPECT_EQ(Count(outcome.err, c.component), verbose ? 1u : 0u) << c.state << "\n"
+                                                                          << outcome.err;
+        }
+    }
+    unlink(damaged.c_str());
+}
+
 TEST(VexhostLanguage, AnswersNameOptionsInEitherLanguage) {
     const struct {
         const char* answers;
