@@ -227,7 +227,9 @@ TEST(VexhostLanguage, JsonCarriesTheComponentsErrorCodesUntranslated) {
     EXPECT_EQ(json.status, 1) << json.err;
     EXPECT_TRUE(Has(json.out, "\"code\": \"Incorrect Power Zone value detected.\"")) << json.out;
     const Outcome shown = RunVexhost("", "--lang de " + run);
-    EXPECT_TRUE(Has(shown.out, "error: Falscher Power-Zone-Wert erkannt.")) << shown.out;
+    EXPECT_TRUE(Has(shown.out,
+                    "error: Die Power-Zone-Einstellung des Chassis weicht vom erwarteten Wert ab."))
+        << shown.out;
 }
 
 // The FRU listing's values start in one column in every language: the labels' column is as
