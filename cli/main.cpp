@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
         try {
             dvmLoadHostFile(options.hostFile);
         } catch (const VexWarning& error) {
-            std::fprintf(stderr, "vexhost: %s\n", error.what().c_str());
+            // The host library's reason ("PATH: cannot be read", "PATH line 3: ...").
+            std::fprintf(stderr, Tr("vexhost: the host file cannot be used: %s\n").c_str(),
+                         error.GetDetail().c_str());
             return kExitUsage;
         }
     }

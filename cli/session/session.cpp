@@ -138,9 +138,14 @@ int Session::Open() {
         return stateStatus;
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
-    std::string error;
-    if (!api.Load(path, &error)) {
-        std::fprintf(stderr, "vexhost: %s\n", error.c_str());
+    std::string error, systemReason, missingFunction;
+    if (!api.Load(path, &error, &systemReason, &missingFunction)) {
+        if (!missingFunction.empty())
+            std::fprintf(stderr, Tr("vexhost: %s is no component: it has no %s\n").c_str(),
+                         path.c_str(), missingFunction.c_str());
+        else
+            std::fprintf(stderr, Tr("vexhost: cannot load the component %s: %s\n").c_str(),
+                         path.c_str(), systemReason.c_str());
         return kExitNoComponent;
     }
 
