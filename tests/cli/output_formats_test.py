@@ -210,6 +210,28 @@ def fru_image():
     return bytearray(header + chassis + board)
 
 
+def multi_record(data):
+    """A last multi-record of type 0xD0: the 5-byte header with data and header checksums."""
+    header = bytes([0xD0, 0x82, len(data), checksum(data)])
+    return header + bytes([checksum(header)]) + bytes(data)
+
+
+def mezz_image():
+    """fru_image with a mezzanine port record (OEM sub-type 0x30): one port present, named
+    NIC0, with a 2-byte port identifier 0a:0b."""
+    data = bytearray(48)
+    data[3] = 0x30
+    data[11] = 1  # port 1 present
+    data[29:31] = b"\x01\x00"  # port 1 has an identifier
+    data[47] = 1  # one CLP string: port 1's name
+    data += b"\x11NIC0\x00" + bytes([2, 0x0A, 0x0B])  # then identifiers of 2 bytes
+    image = fru_image()
+    image += bytes((-len(image)) % 8)
+    image[5] = len(image) // 8
+    image[7] = checksum(image[:7])
+    return image + multi_record(data)
+
+
 class Fru(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -251,6 +273,27 @@ class Fru(unittest.TestCase):
         fields = json.loads(vexhost("--sim", "--format=json", "fru",
                                     self.image("good.fru", good)).stdout)["images"][0]["fields"]
         self.assertIn({"name": "boardSerialNumber", "value": "2V1234ABCD0001"}, fields)
+
+    def test_a_multi_record_with_a_bad_data_checksum_is_shown_and_said_to_be_so(self):
+        good = mezz_image()
+        bad = bytearray(good)
+        bad[-1] ^= 0x01  # the port identifier's last byte: 0a:0b becomes 0a:0a
+        for data, identifier, faults in [
+                (good, "0a:0b", []),
+                (bad, "0a:0a", ["  fault: multiRecord: record 0: data checksum failed "
+                                "(shown as read)"])]:
+            with self.subTest(identifier=identifier):
+                path = self.image("mezz.fru", data)
+                plain = vexhost("--sim", "fru", path)
+                self.assertEqual(plain.returncode, 0, plain.stderr)
+                self.assertEqual([line for line in plain.stdout.splitlines() if "fault:" in line],
+                                 faults)
+                document = json.loads(vexhost("--sim", "--format=json", "fru", path).stdout)
+                VALIDATOR.validate(document)
+                image = document["images"][0]
+                self.assertIn({"name": "MezzPortID", "value": identifier}, image["fields"])
+                self.assertEqual([f["problem"] for f in image["faults"]],
+                                 [f.split(": ", 2)[2] for f in faults])
 
     def test_an_unreadable_file_names_the_systems_reason(self):
         for path, reason in [(os.path.join(self.folder, "missing.fru"), "No such file or directory"),

@@ -77,6 +77,37 @@ TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
         ExpectOutcomes(Run(c.test, c.attributes), c);
 }
 
+// The default rack has three chassis. The cache's entries past them hold zeros, which are
+// no answer of the rack: power zone 0 and firmware 0.0 must not pass there, whether the cache
+// was filled by this identification or restored from the state file.
+TEST(ChassisPastTheRack, FailsFreshAndRestored) {
+    const char* const missing = "Required rack configuration data is missing";
+    const char* const outside = "the rack reported 3 chassis (0 to 2) at the last identification";
+    const Case cases[] = {
+        {"chassisPowerZoneTest", "chassisNo=\"7\" chassisPowerZone=\"0\"", missing, outside},
+        {"chassisPowerZoneTest", "chassisNo=\"3\" chassisPowerZone=\"0\"", missing, outside},
+        {"firmwareValidationTest", "chassisNo=\"7\" chassisCntlrFWRev=\"0.0\"", missing, outside},
+        {"firmwareValidationTest", "chassisNo=\"10\" chassisCntlrFWRev=\"0.0\"", missing, outside},
+        {"serialNumberFormatTest", "chassisNo=\"11\"", "Currently this chassis is not available.",
+         ""},
+        {"chassisPowerZoneTest", "chassisNo=\"1\" chassisPowerZone=\"2\"", nullptr, ""},
+    };
+    racktest::TempDir folder;
+    const std::string state = folder.Path() + "/vorlan.state";
+    racktest::UseRack("");
+    {
+        racktest::Session fresh(state);
+        fresh.Identify();
+        for (const Case& c : cases)
+            ExpectOutcomes(fresh.Run(c.test, "retries=\"0\" " + c.attributes), c);
+    }
+    racktest::Session restored(state);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("restored");
+        ExpectOutcomes(restored.Run(c.test, "retries=\"0\" " + c.attributes), c);
+    }
+}
+
 TEST(NoFaultsFound, JudgesTheLiveHealthOfAPowerSupplyEnclosure) {
     const auto faulty = [](int supply, const char* status) {
         racktest::HealthRack rack;
