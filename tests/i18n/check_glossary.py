@@ -8,7 +8,8 @@ per thing, its English words, the German term(s) to use and the terms that must 
 for it ("Zone*" is any word beginning with Zone, "Teil" that word alone). A translation fails
 when it holds a term that is not to be used; the approved terms are taken out first, so
 "Power-Zone" does not count as "Zone". Two different source texts must not share a
-translation either: JSON's "code" maps a translation back to its source text.
+translation either: JSON's "code" maps a translation back to its source text (texts that
+differ only in letter case, a label and the same word in a sentence, are one text).
 """
 import re
 import sys
@@ -70,7 +71,8 @@ def main():
                                         f"{term!r} is not used for {english!r}; say {german!r}")
             sources.setdefault(entry.msgstr, []).append((path, entry.msgid))
     for translation, origins in sources.items():
-        if len({msgid for _, msgid in origins}) > 1:
+        # A label and the same word in a sentence ("Status", "status") are one text.
+        if len({msgid.casefold() for _, msgid in origins}) > 1:
             failures.append(f"{translation!r} translates several texts: " +
                             "; ".join(f"{path}: {msgid!r}" for path, msgid in origins))
     for failure in failures:
