@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "component_fixture.h"
+#include "link_race.h"
 #include "support/files.h"
 
 namespace {
@@ -275,6 +276,20 @@ TEST_F(StateSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(stderrText.rfind("vorlan: state file " + path + " not saved (", 0), 0u) << stderrText;
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
+}
+
+// Someone who may write into the folder puts a link in place of the temporary just as the
+// host's stream looks at it: the save still goes to the state file, the other file stays.
+TEST_F(StateSave, ALinkPutInPlaceOfTheTemporaryIsNotFollowed) {
+    Folder folder;
+    WriteFile(folder / "victim", "precious");
+    link_race::Arm(folder.path, ".vxst-", folder / "victim");
+    const std::string stderrText = SaveTo(folder / "state");
+    const bool fired = link_race::Fired();
+    link_race::Disarm();
+    EXPECT_EQ(ReadFile(folder / "victim"), "precious") << (fired ? "written through the link" : "");
+    EXPECT_EQ(stderrText, "");
+    EXPECT_TRUE(RestoresTheDevice(folder / "state"));
 }
 
 // Two processes may save into one folder: only a temporary whose writer is gone goes.
