@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <regex>
 
+#include "standard_output.h"
+
 namespace {
 
 // A file rather than a pipe: a long test may print more than a pipe holds, and nothing
@@ -25,7 +27,7 @@ ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebug
     const int capture = CaptureFile();
     if (capture < 0)
         return;
-    std::fflush(stdout);
+    FlushStandardOutput();
     saved = dup(STDOUT_FILENO);
     if (saved >= 0)
         dup2(capture, STDOUT_FILENO);
@@ -34,7 +36,10 @@ ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebug
 ComponentStdout::~ComponentStdout() {
     if (saved < 0)
         return;
+    // What the component printed goes to the capture file; a failure there is not one of
+    // the answer's (FlushStandardOutput kept any of those).
     std::fflush(stdout);
+    std::clearerr(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
     const int capture = CaptureFile();

@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "options.h"
 #include "session.h"
+#include "standard_output.h"
 #include "translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
@@ -85,9 +86,7 @@ const char* FormatName(OutputFormat format) {
     return format == OutputFormat::kJson ? "json" : "prometheus";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto commandOptions = [](const std::string& name) -> const std::vector<CommandOption>* {
@@ -164,4 +163,11 @@ int main(int argc, char** argv) {
     int status = command->run(session, options.arguments);
     session.Close();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReserveStandardOutput();
+    return CloseStandardOutput(Run(argc, argv));
 }
