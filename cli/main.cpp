@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "exit_status.h"
-#include "options.h"
-#include "session.h"
-#include "standard_output.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/exit_status.h"
+#include "shell/options.h"
+#include "shell/standard_output.h"
+#include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
 #include "vex/strings.h"

@@ -1,4 +1,4 @@
-#include "translation.h"
+#include "shell/translation.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "shell/notice.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "state_path.h"
+#include "session/state_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/persist.h"
 #include "vex/strings.h"
 

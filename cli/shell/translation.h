@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "options.h"
+#include "shell/options.h"
 #include "vex/translate.h"
 
 // Marks a text that is translated later, through a table or a variable (xgettext -kN_).

@@ -1,5 +1,5 @@
-#include "cancel_watcher.h"
-#include "translation.h"
+#include "session/cancel_watcher.h"
+#include "shell/translation.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "session/session.h"
 
 #include <unistd.h>
 
@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cancel_watcher.h"
-#include "component_stdout.h"
-#include "exit_status.h"
-#include "notice.h"
-#include "result_view.h"
-#include "state_path.h"
-#include "status_line.h"
-#include "translation.h"
+#include "session/answer.h"
+#include "session/cancel_watcher.h"
+#include "session/component_stdout.h"
+#include "session/state_path.h"
+#include "shell/exit_status.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
+#include "view/status_line.h"
 
 namespace {
 

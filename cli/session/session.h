@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "event_display.h"
-#include "options.h"
+#include "session/event_display.h"
+#include "shell/options.h"
 #include "vex/xml_object.h"
 #include "vorlan_loader/component_api.h"
 

@@ -1,4 +1,4 @@
-#include "exit_status.h"
+#include "shell/exit_status.h"
 
 const std::vector<ExitStatusEntry>& ExitStatusTable() {
     static const std::vector<ExitStatusEntry> table = {

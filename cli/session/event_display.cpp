@@ -1,9 +1,9 @@
-#include "event_display.h"
+#include "session/event_display.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/xmldef.h"
 

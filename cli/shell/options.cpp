@@ -1,4 +1,4 @@
-#include "options.h"
+#include "shell/options.h"
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 
 namespace {

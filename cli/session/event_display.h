@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "prompt_answerer.h"
+#include "session/prompt_answerer.h"
 
 class EventDisplay {
   public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 // Every metric of the racks; discovered is false when discovery failed (the racks are
 // then empty and only vexhost_rack_discovery_success, 0, says so).

@@ -1,4 +1,4 @@
-#include "run_checks.h"
+#include "rack/run_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device_view.h"
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
+#include "view/device_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "prompt_answerer.h"
+#include "session/prompt_answerer.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "notice.h"
-#include "translation.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
 #include "vex/xmldef.h"

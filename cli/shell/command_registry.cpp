@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "command.h"
+#include "shell/command.h"
 
 namespace {
 // Built on first use: registrars in other files may run before this file's statics.

@@ -1,8 +1,8 @@
-#include "fru_check.h"
+#include "rack/fru_check.h"
 
 #include <cstdio>
 
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 
 namespace {

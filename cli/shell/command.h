@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
-#include "options.h"
+#include "shell/exit_status.h"
+#include "shell/options.h"
 
 class Session;
 

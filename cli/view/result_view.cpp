@@ -1,27 +1,8 @@
-#include "result_view.h"
+#include "view/result_view.h"
 
-#include "command.h"
-#include "json_output.h"
-#include "session.h"
-#include "vex/errors.h"
+#include "shell/exit_status.h"
 #include "vex/xmldef.h"
-
-bool ParseAnswer(const std::string& text, XmlObject& element) {
-    element = XmlObject();
-    if (text.empty())
-        return false;
-    try {
-        element.Parse(text);
-        return true;
-    } catch (const VexWarning&) {
-        element = XmlObject();
-        return false;
-    }
-}
-
-bool IsErrorDocument(const XmlObject& element) {
-    return element.GetTag() == xmldef::error;
-}
+#include "view/json_output.h"
 
 void PrintError(const XmlObject& error, FILE* out, const char* indent) {
     const std::string message = error.GetAttributeValue(xmldef::errorCode, "");
@@ -32,15 +13,15 @@ void PrintError(const XmlObject& error, FILE* out, const char* indent) {
                  key.empty() ? "" : (key + "]").c_str());
 }
 
-int PrintRawOrError(Session& session, const std::string& answer, const char* command) {
+int PrintRawOrError(const Options& options, const std::string& answer, const char* command) {
     XmlObject element;
     const bool parsed = ParseAnswer(answer, element);
-    if (session.GetOptions().xml) {
+    if (options.xml) {
         std::printf("%s\n", answer.c_str());
         return parsed && IsErrorDocument(element) ? kExitErrorDocument : -1;
     }
     if (parsed && IsErrorDocument(element)) {
-        if (session.GetOptions().format == OutputFormat::kJson) {
+        if (options.format == OutputFormat::kJson) {
             Json document = JsonDocument(command);
             document["error"] = ErrorJson(element);
             PrintJson(document);

@@ -1,4 +1,4 @@
-#include "metrics_output.h"
+#include "view/metrics_output.h"
 
 #include <cstdlib>
 #include <map>

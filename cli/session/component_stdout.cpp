@@ -1,11 +1,11 @@
-#include "component_stdout.h"
+#include "session/component_stdout.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <regex>
 
-#include "standard_output.h"
+#include "shell/standard_output.h"
 
 namespace {
 

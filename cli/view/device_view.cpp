@@ -1,11 +1,11 @@
-#include "device_view.h"
+#include "view/device_view.h"
 
 #include <cstdio>
 #include <string>
 
-#include "result_view.h"
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
+#include "view/result_view.h"
 
 std::string DescribeParameter(const XmlObject& parameter) {
     std::string text = parameter.GetAttributeValue(xmldef::name, "") + " (" +

@@ -1,4 +1,4 @@
-#include "standard_output.h"
+#include "shell/standard_output.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exit_status.h"
-#include "translation.h"
+#include "shell/exit_status.h"
+#include "shell/translation.h"
 
 namespace {
 

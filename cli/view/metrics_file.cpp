@@ -1,4 +1,4 @@
-#include "metrics_file.h"
+#include "view/metrics_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "json_output.h"
+#include "view/json_output.h"
 
 #include <cstdio>
 #include <cstdlib>

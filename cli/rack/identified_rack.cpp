@@ -1,4 +1,4 @@
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 #include <algorithm>
 #include <cstring>

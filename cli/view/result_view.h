@@ -1,17 +1,12 @@
-// Reading and presenting the component's answers for a person.
+// Presenting the component's answers for a person.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "session/answer.h"
+#include "shell/options.h"
 #include "vex/xml_object.h"
-
-class Session;
-
-// The answer as an element; false (element left empty) when it is empty or not XML.
-bool ParseAnswer(const std::string& text, XmlObject& element);
-
-bool IsErrorDocument(const XmlObject& element);
 
 // "error: MESSAGE: DETAIL [KEY]" for an error or warning element.
 void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
@@ -20,7 +15,7 @@ void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
 // JSON document of that command with --format=json) otherwise, and returns
 // kExitErrorDocument for an error document, -1 for any other answer (which the command
 // presents itself).
-int PrintRawOrError(Session& session, const std::string& answer, const char* command);
+int PrintRawOrError(const Options& options, const std::string& answer, const char* command);
 
 // The text of an attribute, or "-" when it is empty.
 std::string OrDash(const std::string& text);
