@@ -401,6 +401,19 @@ Replaced ReplaceFile(const std::string& path, const ReplaceRules& rules,
     return Replace(path, rules, &write, nullptr, why);
 }
 
+Replaced ReplaceFile(const std::string& path, const ReplaceRules& rules, const void* data,
+                     size_t size, std::string& why) {
+    return ReplaceFile(
+        path, rules,
+        [data, size](int fd, std::string& problem) {
+            if (WriteAll(fd, data, size))
+                return true;
+            problem = SystemError("write", errno);
+            return false;
+        },
+        why);
+}
+
 Replaced ReplaceFileByName(const std::string& path, const ReplaceRules& rules,
                            const NameWriter& write, std::string& why) {
     return Replace(path, rules, nullptr, &write, why);

@@ -82,6 +82,9 @@ using NameWriter = std::function<bool(const std::string& path, std::string& why)
 
 Replaced ReplaceFile(const std::string& path, const ReplaceRules& rules,
                      const DescriptorWriter& write, std::string& why);
+// The same with content already in memory (a failed write says "write: REASON").
+Replaced ReplaceFile(const std::string& path, const ReplaceRules& rules, const void* data,
+                     size_t size, std::string& why);
 Replaced ReplaceFileByName(const std::string& path, const ReplaceRules& rules,
                            const NameWriter& write, std::string& why);
 

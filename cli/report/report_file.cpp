@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/file_replace.h"
 
@@ -74,15 +73,8 @@ bool WriteReportFile(const std::string& path, const std::string& content, const 
     if (!MayReplace(path, marker, problem))
         return false;
     std::string why;
-    const base::Replaced done = base::ReplaceFile(
-        path, ReportRules(marker),
-        [&content](int fd, std::string& failure) {
-            if (base::WriteAll(fd, content.data(), content.size()))
-                return true;
-            failure = std::string("write: ") + std::strerror(errno);
-            return false;
-        },
-        why);
+    const base::Replaced done =
+        base::ReplaceFile(path, ReportRules(marker), content.data(), content.size(), why);
     if (done != base::Replaced::kNo)
         return true;
     problem = why == kNotOurs ? Refusal(path, why) : "cannot write " + path + " (" + why + ")";

@@ -30,13 +30,5 @@ bool WriteMetricsFile(const std::string& path, const std::string& text, std::str
     rules.temporaryPrefix = ".vexhost-metrics-";
     rules.newMode = 0644;
     rules.subtractUmask = false;
-    return base::ReplaceFile(
-               path, rules,
-               [&text](int fd, std::string& problem) {
-                   if (base::WriteAll(fd, text.data(), text.size()))
-                       return true;
-                   problem = std::string("write: ") + std::strerror(errno);
-                   return false;
-               },
-               why) != base::Replaced::kNo;
+    return base::ReplaceFile(path, rules, text.data(), text.size(), why) != base::Replaced::kNo;
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,11 +162,8 @@ TEST(FileReplace, AByNameWriterIsNotSteeredByALinkPutInPlaceOfItsTemporary) {
 TEST(FileReplace, RemovesOnlyTheTemporariesOfWritersThatAreGone) {
     const support::TempDir dir;
     const std::string folder = dir.Path();
-    const pid_t gone = fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = support::PidOfAnEndedProcess();
+    ASSERT_GT(gone, 0);
     const std::string dead = ".t-" + std::to_string(gone) + "-";
     const std::string live = ".t-" + std::to_string(getppid()) + "-abc123";
     WriteText(folder + "/" + dead + "file01", "x");  // an earlier version's: a file

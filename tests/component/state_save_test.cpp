@@ -295,11 +295,8 @@ TEST_F(StateSave, ALinkPutInPlaceOfTheTemporaryIsNotFollowed) {
 // Two processes may save into one folder: only a temporary whose writer is gone goes.
 TEST_F(StateSave, RemovesOnlyTemporariesOfWritersThatAreGone) {
     Folder folder;
-    const pid_t gone = fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = support::PidOfAnEndedProcess();
+    ASSERT_GT(gone, 0);
     const std::string dead = ".vxst-" + std::to_string(gone) + "-abc123";
     const std::string live = ".vxst-" + std::to_string(getppid()) + "-abc123";
     const std::vector<std::string> kept = {live, ".vxst-" + std::to_string(gone) + "-abc1234",

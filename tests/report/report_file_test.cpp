@@ -1,7 +1,6 @@
 // The report's escaping and its file writing, in process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,11 +128,8 @@ TEST_F(ReportFile, AFailedWriteLeavesNothingBehind) {
 // A report written after a vexhost that was killed mid-write removes that one's temporary
 // (its name carries the gone writer's pid), and no other.
 TEST_F(ReportFile, RemovesTheTemporaryOfAWriterThatIsGone) {
-    const pid_t gone = fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = support::PidOfAnEndedProcess();
+    ASSERT_GT(gone, 0);
     const std::string dead = ".vexhost-report-" + std::to_string(gone) + "-abc123";
     const std::string live = ".vexhost-report-" + std::to_string(getppid()) + "-abc123";
     ASSERT_EQ(mkdir((folder + "/" + dead).c_str(), 0700), 0);

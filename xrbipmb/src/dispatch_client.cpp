@@ -275,15 +275,8 @@ void DispatchClient::WriteStats() const {
     base::ReplaceRules rules;
     rules.temporaryPrefix = ".xrbs-";
     std::string why;
-    const bool written = base::ReplaceFile(
-                             settings_.statsPath, rules,
-                             [&text](int fd, std::string& problem) {
-                                 if (base::WriteAll(fd, text.data(), text.size()))
-                                     return true;
-                                 problem = std::string("write: ") + std::strerror(errno);
-                                 return false;
-                             },
-                             why) != base::Replaced::kNo;
+    const bool written = base::ReplaceFile(settings_.statsPath, rules, text.data(), text.size(),
+                                           why) != base::Replaced::kNo;
     if (!written)
         std::fprintf(stderr, "xrbipmb: cannot write statistics to %s (%s)\n",
                      settings_.statsPath.c_str(), why.c_str());

@@ -84,15 +84,8 @@ bool EepromStore::Save(const std::string& rackName, uint16_t chassis, uint8_t de
     rules.newMode = 0644;
     rules.inPlaceWhenFolderRefuses = true;
     std::string why;
-    const bool ok = base::ReplaceFile(
-                        path, rules,
-                        [&image](int fd, std::string& problem) {
-                            if (base::WriteAll(fd, image.data(), image.size()))
-                                return true;
-                            problem = std::string("write: ") + std::strerror(errno);
-                            return false;
-                        },
-                        why) != base::Replaced::kNo;
+    const bool ok =
+        base::ReplaceFile(path, rules, image.data(), image.size(), why) != base::Replaced::kNo;
     if (!ok)
         std::fprintf(stderr, "xrbipmb: cannot save EEPROM image %s (%s)\n", path.c_str(),
                      why.c_str());
