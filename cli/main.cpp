@@ -1,6 +1,7 @@
 // vexhost: a diagnostics host in one program. It loads the component, hands it one
 // command and presents the answer.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ const char* FormatName(OutputFormat format) {
     return format == OutputFormat::kJson ? "json" : "prometheus";
 }
 
-int Run(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv) {
     Options options;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto commandOptions = [](const std::string& name) -> const std::vector<CommandOption>* {
@@ -169,5 +170,14 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ReserveStandardOutput();
-    return CloseStandardOutput(Run(argc, argv));
+    int status;
+    // Every input is bounded before it is read, so this is a last resort: a message and a
+    // status of its own rather than an abort.
+    try {
+        status = RunCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs(Tr("vexhost: memory exhausted\n").c_str(), stderr);
+        status = kExitOutOfMemory;
+    }
+    return CloseStandardOutput(status);
 }

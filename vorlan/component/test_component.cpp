@@ -25,8 +25,10 @@ constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
 // The calling thread's catalogue mark (see CatalogInProcess).
 thread_local bool catalogInProcess = false;
 
-// The calling thread's command gate (see CallbackGate).
-thread_local CallbackGate::Lock callbackGate;
+// The calling thread's innermost CallbackGate scope, null outside any. A plain pointer: a
+// thread-local with a destructor would keep the library loaded until every thread that ever
+// sent a command has ended.
+thread_local const CallbackGate* currentGate = nullptr;
 
 // Marks the thread as answering a catalogue however the answer ends.
 class CatalogScope {
@@ -62,19 +64,20 @@ std::string AnswerWithError(const char* tag, const char* state,
 }  // namespace
 
 CallbackGate::Lock CallbackGate::Current() {
-    return callbackGate;
+    return currentGate != nullptr ? currentGate->gate : Lock();
 }
 
 CallbackGate::Lock CallbackGate::ForCommand() {
-    return callbackGate ? callbackGate : std::make_shared<std::recursive_mutex>();
+    Lock current = Current();
+    return current ? current : std::make_shared<std::recursive_mutex>();
 }
 
-CallbackGate::CallbackGate(Lock gate) : previous(std::move(callbackGate)) {
-    callbackGate = std::move(gate);
+CallbackGate::CallbackGate(Lock gate) : gate(std::move(gate)), previous(currentGate) {
+    currentGate = this;
 }
 
 CallbackGate::~CallbackGate() {
-    callbackGate = std::move(previous);
+    currentGate = previous;
 }
 
 TestComponent::TestComponent() : eventCallback(nullptr) {}
@@ -155,10 +158,8 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
         return busy.GetXml();
     } catch (const VexError& error) {
         XmlObject element(error.GetXml());
-        const std::string code = element.GetAttributeValue(xmldef::errorCode, "");
-        const std::string key = element.GetAttributeValue(xmldef::key, "");
         try {
-            WriteEventLog(Translate("Error"), code + " - " + key + ";" + element.GetContent());
+            WriteErrorEvent(element);
         } catch (const VexError& eventError) {
             // Without a callback the event cannot go anywhere; the host still gets the
             // answer that explains the original failure.
@@ -302,6 +303,12 @@ void TestComponent::WriteEventLog(const std::string& caption, const std::string&
     event.SetAttribute(xmldef::caption, caption);
     event.SetAttribute(xmldef::description, description);
     SendEventNotification(event.GetXmlString());
+}
+
+void TestComponent::WriteErrorEvent(const XmlObject& error) {
+    const std::string code = error.GetAttributeValue(xmldef::errorCode, "");
+    const std::string key = error.GetAttributeValue(xmldef::key, "");
+    WriteEventLog(Translate("Error"), code + " - " + key + ";" + error.GetContent());
 }
 
 bool TestComponent::CatalogInProcess() const {

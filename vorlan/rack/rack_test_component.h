@@ -20,11 +20,22 @@ class VORLAN_EXPORT RackTestComponent : public TestComponent {
     const char* GetRealClassName() const override { return "RackTestComponent"; }
     void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
 
+    // Adds the component's message catalogues ("sdl", the host's, and "vorlan", its own).
     void Initialize() override;
+    // Takes the component's own catalogue away again, when the library is unloaded; the
+    // host's stays, since the host may use it.
+    static void RemoveCatalogues();
     std::string Catalog() override;
     std::string ID() override;
 };
 
+// Why a rack could not be reached: the navigator's message (its status code's) and the
+// reason in the access library's and the loader's words. Both empty when it was reached.
+struct RackStartFailure {
+    std::string message;
+    std::string detail;
+};
+
 // Discovers the rack: a started RackDevice "rack0" joins the devices; a rack that cannot
-// be reached adds nothing. Always answers an empty text.
-std::string rackDiscovery(DeviceSet& devices);
+// be reached adds nothing and is answered with why.
+RackStartFailure rackDiscovery(DeviceSet& devices);
