@@ -375,7 +375,12 @@ bool ResolveTarget(const std::string& path, bool followLink, ReplaceTarget& targ
         }
         char* resolved = realpath(path.c_str(), nullptr);
         if (resolved == nullptr) {
-            why = errno == ENOENT ? "a dangling symbolic link" : std::strerror(errno);
+            const int error = errno;
+            // A link that leads to no name may still lead to something: /dev/stdout to a pipe.
+            if (error == ENOENT && stat(path.c_str(), &entry) == 0)
+                why = KindOf(entry.st_mode) + " through a symbolic link";
+            else
+                why = error == ENOENT ? "a dangling symbolic link" : std::strerror(error);
             return false;
         }
         target.path = resolved;

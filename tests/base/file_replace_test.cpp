@@ -65,6 +65,11 @@ TEST(FileReplace, WhatThePathNames) {
     ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((folder + "/folder").c_str(), 0700), 0);
     ASSERT_EQ(symlink("/dev/null", (folder + "/device").c_str()), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);  // reached through /proc, by no name: /dev/stdout to a pipe
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(pipeEnds[1])).c_str(),
+                      (folder + "/pipe").c_str()),
+              0);
 
     const struct {
         const char* name;
@@ -81,6 +86,7 @@ TEST(FileReplace, WhatThePathNames) {
         {"fifo", true, "a FIFO", nullptr, 0},
         {"folder", true, "a folder", nullptr, 0},
         {"device", true, "a device (/dev/null)", nullptr, 0},
+        {"pipe", true, "a FIFO through a symbolic link", nullptr, 0},
     };
     const mode_t umaskBefore = umask(002);
     for (const auto& c : cases) {
@@ -102,10 +108,13 @@ TEST(FileReplace, WhatThePathNames) {
         }
         EXPECT_EQ(ReadText(other), "other");
         EXPECT_TRUE(S_ISLNK(ModeOf(folder + "/link")));
-        EXPECT_EQ(Listing(folder), (std::vector<std::string>{"dangling", "device", "fifo", "file",
-                                                             "folder", "link", "new", "other"}));
+        EXPECT_EQ(Listing(folder),
+                  (std::vector<std::string>{"dangling", "device", "fifo", "file", "folder", "link",
+                                            "new", "other", "pipe"}));
     }
     umask(umaskBefore);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST(FileReplace, AFailedWriteKeepsTheOldFileAndLeavesNothing) {
