@@ -117,10 +117,10 @@ TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunSim(c.args);
-        std::string invocation;  // the case's own options (the first may be --sim=...)
+        std::string command;
         for (const std::string& arg : c.args)
-            invocation += " " + arg;
-        SCOPED_TRACE(invocation);
+            command += arg + " ";
+        SCOPED_TRACE(command);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         for (const char* line :
              {"Error getting kestol information\n", "error getting NET function.\n",
