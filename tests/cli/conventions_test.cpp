@@ -117,7 +117,10 @@ TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunSim(c.args);
-        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+        std::string command;
+        for (const std::string& arg : c.args)
+            command += arg + " ";
+        SCOPED_TRACE(command);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         for (const char* line :
              {"Error getting kestol information\n", "error getting NET function.\n",

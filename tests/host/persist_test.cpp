@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/private_device.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
 
@@ -306,7 +308,23 @@ TEST_F(Persist, RegisteringANameTwiceKeepsTheFirst) {
     EXPECT_EQ(PersistentClassRegistry::CreateObject("Unregistered"), nullptr);
 }
 
+// A library being unloaded withdraws its own registration only: a second library's
+// withdrawal of a name the first registered leaves the first's class in place.
+TEST_F(Persist, WithdrawingANameTakesOnlyTheRegistrationThatHoldsIt) {
+    const ClassRegistration first{"PWithdrawn", &Create<PNode>, nullptr};
+    const ClassRegistration second{"PWithdrawn", &Create<PParam>, nullptr};
+    PersistentClassRegistry::RegisterPersistentClass(first);
+    PersistentClassRegistry::RegisterPersistentClass(second);
+    PersistentClassRegistry::UnregisterPersistentClass(second);
+    EXPECT_TRUE(PersistentClassRegistry::IsRegistered("PWithdrawn"));
+    PersistentClassRegistry::UnregisterPersistentClass(first);
+    EXPECT_FALSE(PersistentClassRegistry::IsRegistered("PWithdrawn"));
+}
+
 TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
+    // A device of the test's own: a regression can reach no device of the machine.
+    const support::TempDir devices;
+    const support::PrivateDevice device(devices.Path() + "/null");
     const std::string link = path_ + ".link";
     const std::string fifo = path_ + ".fifo";
     const std::string absent = path_ + ".absent";
@@ -319,7 +337,7 @@ TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
         {"symbolic link to it", link, true},
         {"dangling symbolic link", absent + ".link", false},
         {"FIFO", fifo, false},
-        {"device", "/dev/null", false},
+        {"device", device.Path(), false},
         {"folder", "/tmp", false},
         {"missing folder", "/nonexistent-folder/state", false},
     };
@@ -346,8 +364,7 @@ TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
         EXPECT_NE(access(absent.c_str(), F_OK), 0);
         ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
         EXPECT_TRUE(S_ISFIFO(status.st_mode));
-        ASSERT_EQ(stat("/dev/null", &status), 0);
-        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        EXPECT_TRUE(device.Unchanged());
         for (const std::string& made : {link, absent + ".link", fifo})
             unlink(made.c_str());
     }

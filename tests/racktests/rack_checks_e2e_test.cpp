@@ -53,6 +53,10 @@ void ExpectOutcomes(const RunResult& result, const Case& c) {
 
 TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
     const std::string list = std::string(VORLAN_SOURCE_DIR) + "/examples/firmware-list.xml";
+    // A list too large to read fails the run; ignored like a missing one, chassis 0 would pass.
+    const support::TempDir folder;
+    const std::string large =
+        folder.Write("large.xml", "<FIRMWARE/>" + std::string(1024 * 1024, '\n'));
     const Case cases[] = {
         {"chassisPowerZoneTest", "chassisNo=\"1\" chassisPowerZone=\"2\"", nullptr, ""},
         {"chassisPowerZoneTest", "chassisNo=\"1\"", "Incorrect Power Zone value detected.",
@@ -62,6 +66,8 @@ TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
         {"firmwareValidationTest", "chassisNo=\"1\" chassisCntlrFWRev=\"2.08\"", nullptr, ""},
         {"firmwareValidationTest", "chassisNo=\"0\" firmwareFileName=\"" + list + "\"",
          "Firmware Revision version is not a valid.", ""},
+        {"firmwareValidationTest", "chassisNo=\"0\" firmwareFileName=\"" + large + "\"",
+         "Firmware list file is larger than 1048576 bytes.", "large.xml"},
         {"serialNumberFormatTest", "chassisNo=\"0\"", nullptr, ""},
         {"serialNumberFormatTest", "chassisNo=\"1\"",
          "Blade enclosure's serial number length is more than 10 characters.", ""},

@@ -10,6 +10,8 @@
 namespace xrbipmb {
 
 constexpr size_t kMaxChassis = 12;
+// Far above what a test needs; every transaction looks through them.
+constexpr size_t kMaxFaults = 1024;
 constexpr size_t kSupplyPositions = 6;
 constexpr size_t kSwitchPositions = 2;
 constexpr size_t kMaxBladeSlots = 16;

@@ -72,14 +72,15 @@
  * only a cancel, IsInitialized and calls made from inside the callback of a command in
  * progress pass it. Called from inside the callback, Initialize and Uninitialize would wait
  * for the command they interrupt: they return at once and do nothing, with a trace line
- * saying so. The callback is called on the thread of the command it belongs
- * to, or on a prompt thread that the command's test started. Calls of one command never
- * overlap; calls of different commands may: the callback may be entered from several threads
- * at once, one per overlapping command, and must be safe for that. So a prompt waiting for
- * the operator holds up its own command only; a catalogue or another test's run beside it
- * sends its events and answers as usual. A command sent from inside the callback on the
- * callback's thread counts as part of the command it interrupts. SetCallback does not wait:
- * calls in progress finish in the callback they started in.
+ * saying so.
+ * The callback is called on the thread of the command it belongs to, or on a prompt thread
+ * that the command's test started. Calls of one command never overlap; calls of different
+ * commands may: the callback may be entered from several threads at once, one per
+ * overlapping command, and must be safe for that. So a prompt waiting for the operator holds
+ * up its own command only; a catalogue or another test's run beside it sends its events and
+ * answers as usual. A command sent from inside the callback on the callback's thread counts
+ * as part of the command it interrupts. SetCallback does not wait for the callback's calls
+ * in progress: they finish in the callback they started in.
  *
  * Unloading: dlclose unloads the library once every call has returned (never unload from
  * inside the callback). A live component is destroyed without saving, as by
