@@ -38,6 +38,8 @@ unsigned CharacterWidth(const std::string& text, size_t i, size_t& length) {
         return 100;
     if (character == "\xE2\x9A\xA0")  // ⚠, the report's fault mark
         return 90;
+    if (character == kFirstStrongIsolate || character == kPopDirectionalIsolate)
+        return 0;
     return kOtherWidth;
 }
 
@@ -82,6 +84,13 @@ std::string HtmlText(const std::string& text) {
             i += taken;
             continue;
         }
+        // C1 controls (U+0080 to U+009F, what FRU bytes 0x80 to 0x9F become as Latin-1)
+        // are no more text than C0 controls.
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            out += base::kUtf8Replacement;
+            i += 2;
+            continue;
+        }
         if (length > 1) {
             out.append(text, i, length);
             i += length;
@@ -112,6 +121,10 @@ std::string HtmlText(const std::string& text) {
         ++i;
     }
     return out;
+}
+
+std::string Isolated(const std::string& text) {
+    return kFirstStrongIsolate + text + kPopDirectionalIsolate;
 }
 
 std::string ShortText(const std::string& text, size_t maxCharacters) {

@@ -117,10 +117,7 @@ TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunSim(c.args);
-        std::string command;
-        for (const std::string& arg : c.args)
-            command += arg + " ";
-        SCOPED_TRACE(command);
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         for (const char* line :
              {"Error getting kestol information\n", "error getting NET function.\n",

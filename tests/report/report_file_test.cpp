@@ -25,6 +25,12 @@ TEST(HtmlText, EscapesMarkupAndReplacesWhatIsNotText) {
          "b\x7F",
          "a\xEF\xBF\xBD"
          "b\xEF\xBF\xBD"},
+        {"a\xC2\x85"
+         "b\xC2\x9F"
+         "c\xC2\xA0",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xC2\xA0"},                                             // C1, then NBSP
         {"\x80", "\xEF\xBF\xBD"},                                  // a lone continuation byte
         {"\xC3", "\xEF\xBF\xBD"},                                  // cut short at the end
         {"\xC3<", "\xEF\xBF\xBD&lt;"},                             // cut short by markup
