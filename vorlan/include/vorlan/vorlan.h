@@ -38,11 +38,11 @@
  * named by the environment variable XRBIPMB_LIBRARY, or from /usr/lib/libxrbipmb.so when
  * the variable is unset or empty. A process running with raised privileges (set-user-ID,
  * set-group-ID, file capabilities) ignores the variable and uses the default path. The
- * library is loaded at each identification, so a host may set the variable at any time
- * before one. The rack simulator of package vorlan-sim lies in the folder that
- * `pkg-config --variable=simdir vorlan` names. When the library cannot be loaded or started,
- * the identification answers an error "Failure starting xrbriis dispatch" whose content
- * says why: the loader's reason, or the operations the library lacks, and where its path
+ * library is loaded at each identification and when Initialize restores a rack from the
+ * state file, so a host sets the variable before those. The rack simulator of package vorlan-sim
+ * lies in the folder that `pkg-config --variable=simdir vorlan` names. When the library cannot be
+ * loaded or started, the identification answers an error "Failure starting xrbriis dispatch" whose
+ * content says why: the loader's reason, or the operations the library lacks, and where its path
  * came from (docs/protocol.md, "Choosing the access library").
  *
  * Threading: a command runs to its end on the thread that called ExecuteXMLCommand; a test
