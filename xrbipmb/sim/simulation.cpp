@@ -188,7 +188,7 @@ int Simulation::GetData(Transaction& t, int kind, uint16_t chassis, int selector
         if (Faulted(t, nullptr, -1, -1))
             return kFail;
         t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
-        return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
+        return WriteRackRecord(model_.RackEntries(), out, kRackRecordSize) ? 0 : kFail;
     }
     const Chassis* c = model_.FindChassis(chassis);
     if (kind != XRBIPMB_KIND_SRAM || c == nullptr || Faulted(t, c, -1, -1)) {
@@ -411,16 +411,17 @@ int Simulation::ChassisRecord(Transaction& t, void* out, uint16_t hops,
         t.meter.Unanswered(1);
         return kFail;
     }
-    t.meter.Exchange(1, ChassisPayload(c));
+    t.meter.Exchange(1, ChassisPayload(c.bladeSlots));
     const RecordHeader h{{'C', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
-    return WriteChassisRecord(h, c, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
+    return WriteChassisRecord(h, c.bladeSlots, c.blades, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
+                                                                                          : kFail;
 }
 
 int Simulation::RackRecord(Transaction& t, void* out) {
     if (out == nullptr || Faulted(t, nullptr, -1, -1))
         return kFail;
     t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
-    return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
+    return WriteRackRecord(model_.RackEntries(), out, kRackRecordSize) ? 0 : kFail;
 }
 
 int Simulation::IsServerEnclosure(Transaction& t, uint16_t chassis) {
