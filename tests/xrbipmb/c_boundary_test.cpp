@@ -14,7 +14,8 @@ TEST(CBoundary, AnyExceptionBecomesAFailureAndResultsPassThrough) {
     EXPECT_EQ(AtCBoundary([] { return 18; }), 18);
     EXPECT_EQ(AtCBoundary([]() -> int { throw std::bad_alloc(); }), -1);
     EXPECT_EQ(AtCBoundary([]() -> int {
-                  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                  throw std::system_error(
+                      std::make_error_code(std::errc::resource_unavailable_try_again));
               }),
               -1);
     EXPECT_EQ(AtCBoundary([]() -> int { throw 7; }), -1);
