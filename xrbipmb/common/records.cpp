@@ -197,4 +197,12 @@ int WriteCompletionResponse(uint8_t responder, uint8_t netFn, uint8_t command,
     return w.ok() ? static_cast<int>(kIpmbResponseHeader + 1) : -1;
 }
 
+int WriteRawResponse(uint8_t responder, uint8_t netFn, uint8_t command, const uint8_t* response,
+                     size_t length, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteResponseHeader(w, responder, netFn, command);
+    w.PutBytes(kIpmbResponseHeader, response, length);
+    return w.ok() ? static_cast<int>(kIpmbResponseHeader + length) : -1;
+}
+
 }  // namespace xrbipmb

@@ -46,6 +46,9 @@ bool WriteChassisRecord(const RecordHeader& h, size_t bladeSlots, const std::vec
 // Returns the number of bytes written, or -1.
 int WriteDeviceIdResponse(uint8_t responder, uint8_t netFn, uint8_t command,
                           const ManagementProcessor& id, void* out, size_t capacity);
+// A response as a controller gave it: completion code first, then its data.
+int WriteRawResponse(uint8_t responder, uint8_t netFn, uint8_t command, const uint8_t* response,
+                     size_t length, void* out, size_t capacity);
 // A response carrying only a completion code (e.g. 0xC1, command not supported).
 int WriteCompletionResponse(uint8_t responder, uint8_t netFn, uint8_t command,
                             uint8_t completionCode, void* out, size_t capacity);
