@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 #include "report/report_data.h"
 #include "report/report_file.h"
 #include "report/report_json.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "exit_status.h"
-#include "options.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/exit_status.h"
+#include "shell/options.h"
+#include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
 #include "vex/strings.h"

@@ -1,13 +1,13 @@
 // catalog: the kinds of device the component can test, with their tests and parameters.
 #include <cstdio>
 
-#include "command.h"
-#include "device_view.h"
-#include "json_output.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
+#include "view/device_view.h"
+#include "view/json_output.h"
+#include "view/result_view.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int RunCatalog(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("catalog"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
-    int status = PrintRawOrError(session, answer, "catalog");
+    int status = PrintRawOrError(session.GetOptions(), answer, "catalog");
     if (status >= 0)
         return status;
     if (session.GetOptions().xml)

@@ -1,12 +1,12 @@
 // diagnose: the diagnoses of one device.
 #include <cstdio>
 
-#include "command.h"
-#include "json_output.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
+#include "view/json_output.h"
+#include "view/result_view.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (status >= 0)
         return status;
 
-    status = PrintRawOrError(session, answer, "diagnose");
+    status = PrintRawOrError(session.GetOptions(), answer, "diagnose");
     if (status >= 0)
         return status;
     XmlObject result;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "fru_check.h"
-#include "json_output.h"
-#include "session.h"
-#include "translation.h"
+#include "rack/fru_check.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/vex.h"
+#include "view/json_output.h"
 #include "vorlan/fru_tool.h"
 
 namespace {

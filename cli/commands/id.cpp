@@ -1,16 +1,16 @@
 // id: discover the devices and list them with their tests.
 #include <cstdio>
 
-#include "command.h"
 #include "commands/id_view.h"
-#include "device_view.h"
-#include "json_output.h"
-#include "metrics_output.h"
-#include "rack_model.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "rack/identified_rack.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
+#include "view/device_view.h"
+#include "view/json_output.h"
+#include "view/metrics_output.h"
+#include "view/result_view.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "id_view.h"
+#include "commands/id_view.h"
 
 #include <string>
 #include <vector>
 
-#include "result_view.h"
-#include "translation.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
+#include "view/result_view.h"
 
 namespace {
 

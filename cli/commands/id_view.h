@@ -6,6 +6,6 @@
 
 #include <cstdio>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 void PrintRackView(const RackModel& rack, FILE* out);

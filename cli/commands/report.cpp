@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 #include "report/report_data.h"
 #include "report/report_file.h"
 #include "report/report_json.h"
 #include "report/report_page.h"
 #include "report/report_tests.h"
-#include "result_view.h"
-#include "session.h"
+#include "session/session.h"
+#include "shell/command.h"
 #include "vex/xmldef.h"
+#include "view/result_view.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command.h"
-#include "json_output.h"
-#include "notice.h"
-#include "result_view.h"
-#include "run_checks.h"
-#include "session.h"
-#include "translation.h"
+#include "rack/run_checks.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
 #include "vex/xmldef.h"
+#include "view/json_output.h"
+#include "view/result_view.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     if (status >= 0)
         return status;
 
-    status = PrintRawOrError(session, answer, "run");
+    status = PrintRawOrError(session.GetOptions(), answer, "run");
     if (status >= 0)
         return status;
     XmlObject result;

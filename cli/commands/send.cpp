@@ -1,11 +1,11 @@
 // send: any command document, answered as it comes.
 #include <cstdio>
 
-#include "command.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
 #include "vex/strings.h"
+#include "view/result_view.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "command.h"
-#include "result_view.h"
-#include "session.h"
-#include "translation.h"
+#include "session/session.h"
+#include "shell/command.h"
+#include "shell/translation.h"
+#include "view/result_view.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int RunVersion(Session& session, const std::vector<std::string>& args) {
     if (!args.empty())
         return UsageError(*CommandRegistry::Find("version"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
-    int status = PrintRawOrError(session, answer, "version");
+    int status = PrintRawOrError(session.GetOptions(), answer, "version");
     if (status >= 0 || session.GetOptions().xml)
         return status >= 0 ? status : kExitAnswer;
 

@@ -7,6 +7,6 @@
 
 #include <string>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 std::string RackDrawing(const RackModel& rack);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 
 // Bays of each kind in an enclosure; a blade enclosure that reports more blades gets more.
 inline constexpr int kSwitchBays = 2;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 #include "vex/xml_object.h"
 
 struct ReportHeader {

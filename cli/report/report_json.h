@@ -2,8 +2,8 @@
 // the rack exactly as id --format=json gives it, the header, and the tests.
 #pragma once
 
-#include "json_output.h"
 #include "report/report_data.h"
+#include "view/json_output.h"
 
 // What an existing JSON report holds near its start (report_file.h).
 inline constexpr const char kReportJsonMarker[] = "\"command\": \"report\"";

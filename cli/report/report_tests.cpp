@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "result_view.h"
-#include "session.h"
+#include "session/session.h"
 #include "vex/xmldef.h"
+#include "view/result_view.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rack_model.h"
+#include "rack/identified_rack.h"
 #include "report/report_data.h"
 #include "vex/xml_object.h"
 

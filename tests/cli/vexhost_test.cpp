@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "options.h"
-#include "prompt_answerer.h"
+#include "session/prompt_answerer.h"
+#include "shell/options.h"
 #include "vexhost_runner.h"
 
 namespace {

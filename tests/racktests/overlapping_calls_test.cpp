@@ -107,8 +107,8 @@ const ComponentApi& Api() {
     return LoadedComponent();
 }
 
-// Answers are copied at once and freed only when no call overlaps: the free function frees
-// the newest result, which may be another thread's.
+// Answers are copied at once and freed only when no call overlaps, so the frees are
+// counted here and need not run on the thread that received each answer.
 std::atomic<int> unfreed{0};
 std::string Execute(const std::string& command) {
     const std::string answer = Api().ExecuteXMLCommand(command.c_str());

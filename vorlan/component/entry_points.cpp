@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <exception>
-#include <mutex>
-#include <shared_mutex>
 
 #include "component/component_state.h"
+#include "component/handed_results.h"
+#include "component/lifetime_gate.h"
 #include "component/test_component.h"
 #include "util/xml_text.h"
 #include "vex/errors.h"
@@ -25,31 +25,32 @@ std::string vex_version = "KqdiagsVersion 8.2.0.3058A";
 
 namespace {
 
-// Commands share the component (a cancel arrives while a test runs); Initialize and
-// Uninitialize replace it and wait for them.
-std::shared_mutex componentMutex;
-std::mutex executeResultsMutex;
-std::mutex callbackResultsMutex;
+HandedResults executeResults(executeXMLCommandResultStack);
+HandedResults callbackResults(setCallbackResultStack);
 
 constexpr const char kInternalError[] = "Velmor Diagnostics internal error";
 
-char* KeepResult(std::stack<char*>& stack, std::mutex& mutex, const std::string& text) {
-    char* copy = stringdup(xmltext::WellFormedDocument(text));
-    std::lock_guard<std::mutex> lock(mutex);
-    stack.push(copy);
-    return copy;
+// A cancel passes an Initialize or Uninitialize that waits: it is what lets a running test
+// end, and it never waits itself. A command that cannot be read is no cancel.
+LifetimeGate::Entry EntryOf(const std::string& command) {
+    try {
+        if (compare_nocase(XmlObject(command).GetTag(), xmldef::cancelTest, 0x7FFFFFF5) == 0)
+            return LifetimeGate::Entry::Urgent;
+    } catch (...) {
+    }
+    return LifetimeGate::Entry::Queued;
 }
 
-void FreeNewestResult(std::stack<char*>& stack, std::mutex& mutex) {
-    char* newest = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stack.empty())
-            return;
-        newest = stack.top();
-        stack.pop();
-    }
-    delete[] newest;
+// Initialize and Uninitialize wait for the commands in progress; from inside one of them
+// (its callback) they would wait for ever, so there they do nothing and say why.
+bool RefusedInsideCommand(const char* entryPoint) {
+    if (!LifetimeGate::InsideCommand())
+        return false;
+    dbgprintf(
+        "%s ignored: called from inside the callback of a command in progress, which "
+        "it would wait for forever\n",
+        entryPoint);
+    return true;
 }
 
 // Runs an answering body; any error it throws is answered with its error document.
@@ -97,7 +98,7 @@ XmlObject ParseConfiguration(const std::string& text) {
     return text.empty() ? XmlObject() : XmlObject(text);
 }
 
-// Caller holds componentMutex exclusively. Saves first when a path is given.
+// Caller holds a LifetimeGate::Replacement. Saves first when a path is given.
 void DestroyComponent(const std::string& statePath) {
     if (pTestComponent == nullptr)
         return;
@@ -136,6 +137,15 @@ void InitializeLocked(const std::string& configurationText) {
 
 }  // namespace
 
+void DestroyComponentForUnload() {
+    if (RefusedInsideCommand("Unloading"))
+        return;
+    ReportErrors("Unloading", [] {
+        LifetimeGate::Replacement replacement;
+        DestroyComponent("");
+    });
+}
+
 std::string UninitializedTCException() {
     return VexError("Uninitialized Test Component", "").GetXml();
 }
@@ -143,15 +153,19 @@ std::string UninitializedTCException() {
 extern "C" {
 
 void Initialize(const char* configuration) {
+    if (RefusedInsideCommand("Initialize"))
+        return;
     ReportErrors("Initialize", [configuration] {
-        std::unique_lock<std::shared_mutex> lock(componentMutex);
+        LifetimeGate::Replacement replacement;
         InitializeLocked(TextOf(configuration));
     });
 }
 
 void Uninitialize(const char* configuration) {
+    if (RefusedInsideCommand("Uninitialize"))
+        return;
     ReportErrors("Uninitialize", [configuration] {
-        std::unique_lock<std::shared_mutex> lock(componentMutex);
+        LifetimeGate::Replacement replacement;
         if (pTestComponent == nullptr)
             return;
         std::string statePath;
@@ -167,23 +181,25 @@ void Uninitialize(const char* configuration) {
 }
 
 int IsInitialized(void) {
-    std::shared_lock<std::shared_mutex> lock(componentMutex);
+    // Passes a waiting Initialize or Uninitialize: it answers what the last one left.
+    LifetimeGate::Command hold(LifetimeGate::Entry::Urgent);
     return pTestComponent != nullptr ? 1 : 0;
 }
 
 char* ExecuteXMLCommand(const char* command) {
-    std::string result = AnswerOrError([command] {
-        std::shared_lock<std::shared_mutex> lock(componentMutex);
+    const std::string text = TextOf(command);
+    std::string result = AnswerOrError([&text] {
+        LifetimeGate::Command hold(EntryOf(text));
         if (pTestComponent == nullptr)
             return UninitializedTCException();
-        return pTestComponent->ExecuteXMLCommand(TextOf(command));
+        return pTestComponent->ExecuteXMLCommand(text);
     });
-    return KeepResult(executeXMLCommandResultStack, executeResultsMutex, result);
+    return executeResults.Keep(xmltext::WellFormedDocument(result));
 }
 
 char* SetCallback(VorlanEventCallback callback) {
     std::string result = AnswerOrError([callback] {
-        std::shared_lock<std::shared_mutex> lock(componentMutex);
+        LifetimeGate::Command hold;
         if (pTestComponent == nullptr)
             return UninitializedTCException();
         pTestComponent->SetCallback(callback);
@@ -193,7 +209,7 @@ char* SetCallback(VorlanEventCallback callback) {
         reply.SetAttribute(xmldef::status, Translate("Success"));
         return reply.GetXmlString();
     });
-    return KeepResult(setCallbackResultStack, callbackResultsMutex, result);
+    return callbackResults.Keep(xmltext::WellFormedDocument(result));
 }
 
 void SetDataRepositoryProvider(VorlanDataRepositoryProvider provider) {
@@ -201,11 +217,11 @@ void SetDataRepositoryProvider(VorlanDataRepositoryProvider provider) {
 }
 
 void FreeLastExecuteXMLCommandResult(void) {
-    FreeNewestResult(executeXMLCommandResultStack, executeResultsMutex);
+    executeResults.FreeNewest();
 }
 
 void FreeLastSetCallbackResult(void) {
-    FreeNewestResult(setCallbackResultStack, callbackResultsMutex);
+    callbackResults.FreeNewest();
 }
 
 void InitializeTCTranslator(const char* language) {

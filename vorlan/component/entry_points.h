@@ -17,6 +17,12 @@ VORLAN_EXPORT extern std::stack<char*> setCallbackResultStack;
 
 // The factory each component library supplies (here: a RackTestComponent).
 VORLAN_EXPORT TestComponent* CreateTestComponent(const std::string& configuration);
+// Its counterpart when the library is unloaded: takes away from the host's services what the
+// factory's components added there (their message catalogues).
+void ReleaseComponentResources();
+// When the library is unloaded: the live component is destroyed without saving, as by
+// Uninitialize(NULL), after the commands in progress have answered.
+void DestroyComponentForUnload();
 // The error document answered while no component is live.
 VORLAN_EXPORT std::string UninitializedTCException();
 }

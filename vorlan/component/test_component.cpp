@@ -25,8 +25,10 @@ constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
 // The calling thread's catalogue mark (see CatalogInProcess).
 thread_local bool catalogInProcess = false;
 
-// The calling thread's command gate (see CallbackGate).
-thread_local CallbackGate::Lock callbackGate;
+// The calling thread's innermost CallbackGate scope, null outside any. A plain pointer: a
+// thread-local with a destructor would keep the library loaded until every thread that ever
+// sent a command has ended.
+thread_local const CallbackGate* currentGate = nullptr;
 
 // Marks the thread as answering a catalogue however the answer ends.
 class CatalogScope {
@@ -62,19 +64,20 @@ std::string AnswerWithError(const char* tag, const char* state,
 }  // namespace
 
 CallbackGate::Lock CallbackGate::Current() {
-    return callbackGate;
+    return currentGate != nullptr ? currentGate->gate : Lock();
 }
 
 CallbackGate::Lock CallbackGate::ForCommand() {
-    return callbackGate ? callbackGate : std::make_shared<std::recursive_mutex>();
+    Lock current = Current();
+    return current ? current : std::make_shared<std::recursive_mutex>();
 }
 
-CallbackGate::CallbackGate(Lock gate) : previous(std::move(callbackGate)) {
-    callbackGate = std::move(gate);
+CallbackGate::CallbackGate(Lock gate) : gate(std::move(gate)), previous(currentGate) {
+    currentGate = this;
 }
 
 CallbackGate::~CallbackGate() {
-    callbackGate = std::move(previous);
+    currentGate = previous;
 }
 
 TestComponent::TestComponent() : eventCallback(nullptr) {}

@@ -49,7 +49,8 @@ class VORLAN_EXPORT CallbackGate {
     CallbackGate& operator=(const CallbackGate&) = delete;
 
   private:
-    Lock previous;
+    Lock gate;
+    const CallbackGate* previous;  // the scope this one hides, restored at its end
 };
 
 class VORLAN_EXPORT TestComponent : public Persistent {

@@ -7,16 +7,22 @@
 
 #include "vex/persist.h"
 
+// The registrar withdraws the class when it is destroyed (the library is unloaded), so the
+// host's registry never keeps a creation function of a library that is gone.
 template <typename T>
 class ClassRegistrar {
   public:
-    ClassRegistrar() {
-        T prototype;
-        ClassRegistration registration{prototype.GetRealClassName(), &ClassRegistrar::CreateObject,
-                                       nullptr};
+    ClassRegistrar()
+        : registration{T().GetRealClassName(), &ClassRegistrar::CreateObject, nullptr} {
         PersistentClassRegistry::RegisterPersistentClass(registration);
     }
+    ~ClassRegistrar() { PersistentClassRegistry::UnregisterPersistentClass(registration); }
+    ClassRegistrar(const ClassRegistrar&) = delete;
+    ClassRegistrar& operator=(const ClassRegistrar&) = delete;
     static Persistent* CreateObject() { return new T(); }
+
+  private:
+    ClassRegistration registration;
 };
 
 // The boilerplate every persistable class T repeats: CreateCopy and CopyFromPointer.

@@ -1,5 +1,4 @@
-// Small helpers of the topology report: little-endian fields of library records and
-// printf-style property values.
+// Small helpers of the topology report: little-endian fields of library records.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,8 @@ ClassRegistrar<RackTestComponent> RackTestComponentClassRegistrar;
 
 constexpr char kFruParsing[] = "FRUPARSING";
 
+constexpr char kOwnCatalogue[] = "vorlan";
+
 // The host's switch for the mezzanine FRU identification path: "enable" read as a C
 // decimal number, so "01" counts as 1.
 bool FruParsingEnabled() {
@@ -34,7 +36,11 @@ void RackTestComponent::ReadAndWrite(ptstream& stream, direction dir, unsigned i
 
 void RackTestComponent::Initialize() {
     TranslatorAddCatalog("sdl");
-    TranslatorAddCatalog("vorlan");
+    TranslatorAddCatalog(kOwnCatalogue);
+}
+
+void RackTestComponent::RemoveCatalogues() {
+    TranslatorRemoveCatalog(kOwnCatalogue);
 }
 
 std::string RackTestComponent::Catalog() {

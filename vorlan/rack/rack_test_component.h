@@ -20,7 +20,11 @@ class VORLAN_EXPORT RackTestComponent : public TestComponent {
     const char* GetRealClassName() const override { return "RackTestComponent"; }
     void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
 
+    // Adds the component's message catalogues ("sdl", the host's, and "vorlan", its own).
     void Initialize() override;
+    // Takes the component's own catalogue away again, when the library is unloaded; the
+    // host's stays, since the host may use it.
+    static void RemoveCatalogues();
     std::string Catalog() override;
     std::string ID() override;
 };

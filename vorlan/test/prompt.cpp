@@ -105,6 +105,12 @@ ConcurrentPrompt::~ConcurrentPrompt() {
 }
 
 int ConcurrentPrompt::run() {
+    // The lease ends with the prompt, also when it fails: a replacement waits for it.
+    struct LeaseEnd {
+        LifetimeGate::Lease& lease;
+        ~LeaseEnd() { lease.Release(); }
+    } leaseEnd{lease};
+    LifetimeGate::Lease::Wearer wearer(lease);
     CallbackGate scope(gate);
     result.store(test->PromptUser(text, options, type, width, height));
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/lifetime_gate.h"
 #include "component/test_component.h"
 #include "util/thread.h"
 #include "vorlan/export.h"
@@ -41,13 +42,15 @@ class VORLAN_EXPORT Prompt {
 
 // Joinable: the test that owns it waits for the thread before freeing it. Its thread calls the
 // host's callback under the gate of the command that created it, so it never overlaps that
-// command's other calls; the gate is shared, since the prompt may outlive the command.
+// command's other calls; the gate is shared, since the prompt may outlive the command. It
+// holds a lease of that command until its prompt has ended, so Initialize and Uninitialize
+// wait for it and commands sent from inside its callback pass them as the command's own.
 class VORLAN_EXPORT ConcurrentPrompt : public Thread {
   public:
     // GetResult() before the operator has answered (or when the prompt failed).
     static constexpr int kNoAnswer = -1;
 
-    // Takes the calling thread's callback gate.
+    // Takes the calling thread's callback gate and a lease of its command.
     ConcurrentPrompt(Test* test, const std::string& text, const std::vector<std::string>& options,
                      const std::string& type, const std::string& width, const std::string& height);
     // Waits for the prompt thread to end.
@@ -58,6 +61,7 @@ class VORLAN_EXPORT ConcurrentPrompt : public Thread {
   private:
     std::atomic<int> result;
     CallbackGate::Lock gate;
+    LifetimeGate::Lease lease;
     Test* test;
     std::string text;
     std::vector<std::string> options;

@@ -3,8 +3,10 @@
 // GetXml() gives one element:
 //   <error errorCode="MESSAGE" key="A.B" severity="error">DETAIL</error>
 // tag "warning" and severity "warning" for a VexWarning that is not a VexError. errorCode
-// is the (untranslated) message, key the cross-reference "A.B" (empty when none was set),
-// and the text content is the detail. docs/protocol.md documents it for hosts.
+// is the message as the thrower gave it, which for an operator text is already translated
+// (so it is in the chosen language and hosts must not key on it), key the cross-reference
+// "A.B" (empty when none was set), and the text content is the detail, an untranslated
+// technical text. docs/protocol.md documents it for hosts.
 #pragma once
 
 #include <string>

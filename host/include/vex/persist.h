@@ -48,6 +48,10 @@ struct VEX_EXPORT ClassRegistration {
 class VEX_EXPORT PersistentClassRegistry {
   public:
     static void RegisterPersistentClass(const ClassRegistration& registration);
+    // Withdraws a registration: the name is removed only while it still names this
+    // registration's creation function, so a library that is unloaded takes away its own
+    // classes and never those another library registered first under the same name.
+    static void UnregisterPersistentClass(const ClassRegistration& registration);
     // A new default-built object of that class, or null when the name is not registered.
     static Persistent* CreateObject(const std::string& className);
     static bool IsRegistered(const std::string& className);

@@ -20,6 +20,9 @@
 
 VEX_EXPORT void TranslatorInitialize(const char* language, bool reserved = false);
 VEX_EXPORT void TranslatorAddCatalog(const char* name);
+// Removes a catalogue added by name (a component library being unloaded takes its own
+// away); a name that was not added changes nothing.
+VEX_EXPORT void TranslatorRemoveCatalog(const char* name);
 VEX_EXPORT std::string Translate(const std::string& text);
 // The source texts that the current catalogues translate to `translation`: a host that
 // accepts an operator's answer in the source language as well maps captions back with it.

@@ -12,10 +12,11 @@ struct Registry {
 };
 
 // Function-local, so registrars that run during other libraries' static initialisation find
-// it constructed whatever the order of initialisation.
+// it constructed whatever the order of initialisation; never destroyed, so registrars that
+// withdraw at the process's exit find it still there whatever the order of destruction.
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 }  // namespace
@@ -28,6 +29,14 @@ void PersistentClassRegistry::RegisterPersistentClass(const ClassRegistration& r
     std::lock_guard<std::mutex> lock(registry.mutex);
     // A second registration of a name (a library loaded twice) keeps the first.
     registry.classes.emplace(registration.className, registration);
+}
+
+void PersistentClassRegistry::UnregisterPersistentClass(const ClassRegistration& registration) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto it = registry.classes.find(registration.className);
+    if (it != registry.classes.end() && it->second.create == registration.create)
+        registry.classes.erase(it);
 }
 
 Persistent* PersistentClassRegistry::CreateObject(const std::string& className) {

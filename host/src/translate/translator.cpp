@@ -29,9 +29,11 @@ struct TranslatorState {
     std::shared_ptr<const Snapshot> snapshot = std::make_shared<Snapshot>();
 };
 
+// Never destroyed: a library that removes its catalogue at the process's exit finds the state
+// still there whatever the order of destruction.
 TranslatorState& State() {
-    static TranslatorState state;
-    return state;
+    static TranslatorState* state = new TranslatorState;
+    return *state;
 }
 
 std::shared_ptr<const Snapshot> LoadSnapshot(const std::string& language,
@@ -92,6 +94,20 @@ void TranslatorAddCatalog(const char* name) {
             return;
     state.names.emplace_back(name);
     Reload(state);
+}
+
+void TranslatorRemoveCatalog(const char* name) {
+    if (name == nullptr)
+        return;
+    TranslatorState& state = State();
+    std::unique_lock<std::shared_mutex> lock(state.mutex);
+    for (auto it = state.names.begin(); it != state.names.end(); ++it) {
+        if (*it == name) {
+            state.names.erase(it);
+            Reload(state);
+            return;
+        }
+    }
 }
 
 std::string Translate(const std::string& text) {

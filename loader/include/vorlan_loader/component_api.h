@@ -39,8 +39,8 @@ struct ComponentApi {
     // Loads the library at path and binds every slot; false, with the reason in *error
     // ("cannot load the component PATH: ..." or "the component has no NAME"), when the
     // library cannot be loaded or lacks a required function. The library is never unloaded:
-    // the component's static objects register classes with the host's registry, which keeps
-    // pointers into it until the process ends.
+    // the programs that use this loader keep one component for the whole process
+    // (unloading is tested on its own, tests/component/unload_test.cpp).
     bool Load(const std::string& path, std::string* error);
 
     // The address of any symbol of the loaded library, or null.

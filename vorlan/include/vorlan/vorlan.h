@@ -7,7 +7,10 @@
  * - Each result returned by ExecuteXMLCommand (or SetCallback) belongs to the host until
  *   the host gives it back with FreeLastExecuteXMLCommandResult (or
  *   FreeLastSetCallbackResult), which frees the NEWEST result of that function not yet
- *   freed. Results are never NULL. Results the host never gives back stay allocated.
+ *   freed that was returned to the CALLING THREAD, or the newest of all when the calling
+ *   thread holds none. So each thread may copy its result and free it while other threads'
+ *   calls overlap; from one thread the order is plain last-in-first-out. Results are never
+ *   NULL. Results the host never gives back stay allocated.
  * - The host's callback receives a text that it must not keep past the call. It returns
  *   NULL or a heap text that becomes the component's, freed with C++ array delete: allocate
  *   it with new[] or with VorlanAllocReply (the only way for a C host).
@@ -36,17 +39,27 @@
  *   marker; try again later.
  * - A catalogue names its devices without a number ("rack") on its own thread only: an
  *   identification beside it still names the rack "rack0".
- * Initialize and Uninitialize wait for the commands in progress, so they must not be called
- * from inside the callback. The callback is called on the thread of the command it belongs
+ * Initialize and Uninitialize wait for the commands in progress (a prompt thread's prompt
+ * counts as part of its command until it ends). Once one of them waits, commands and
+ * SetCallback from other threads wait behind it, so overlapping commands cannot put it off;
+ * only a cancel, IsInitialized and calls made from inside the callback of a command in
+ * progress pass it. Called from inside the callback, Initialize and Uninitialize would wait
+ * for the command they interrupt: they return at once and do nothing, with a trace line
+ * saying so. The callback is called on the thread of the command it belongs
  * to, or on a prompt thread that the command's test started. Calls of one command never
  * overlap; calls of different commands may: the callback may be entered from several threads
  * at once, one per overlapping command, and must be safe for that. So a prompt waiting for
  * the operator holds up its own command only; a catalogue or another test's run beside it
  * sends its events and answers as usual. A command sent from inside the callback on the
  * callback's thread counts as part of the command it interrupts. SetCallback does not wait:
- * calls in progress finish in the callback they started in. When calls overlap, copy each
- * result before freeing any: the free functions free the newest result, which may be
- * another thread's.
+ * calls in progress finish in the callback they started in.
+ *
+ * Unloading: dlclose unloads the library once every call has returned (never unload from
+ * inside the callback). A live component is destroyed without saving, as by
+ * Uninitialize(NULL), its access library closed and its threads ended; its classes and its
+ * own message catalogue are taken out of the host's services. A later dlopen starts with no
+ * component. Unsaved state is lost: call Uninitialize with the configuration first to keep
+ * it. Answers not freed stay allocated (docs/protocol.md, "Unloading").
  *
  * Errors never leave these functions as exceptions: a failure is answered with an error
  * document (an element tagged "error", docs/protocol.md).

@@ -1,0 +1,57 @@
+#include "session/component_stdout.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace {
+
+// A file rather than a pipe: a long test may print more than a pipe holds, and nothing
+// reads while the component runs.
+int CaptureFile() {
+    static std::FILE* const file = std::tmpfile();
+    return file != nullptr ? fileno(file) : -1;
+}
+
+}  // namespace
+
+bool IsComponentDebugLine(const std::string& line) {
+    static const std::regex kDebugLine(R"(tempBuf = .*|test = .* \(size = \d+\))");
+    return std::regex_match(line, kDebugLine);
+}
+
+ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebugLines) {
+    const int capture = CaptureFile();
+    if (capture < 0)
+        return;
+    std::fflush(stdout);
+    saved = dup(STDOUT_FILENO);
+    if (saved >= 0)
+        dup2(capture, STDOUT_FILENO);
+}
+
+ComponentStdout::~ComponentStdout() {
+    if (saved < 0)
+        return;
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    const int capture = CaptureFile();
+    const off_t end = lseek(capture, 0, SEEK_CUR);
+    std::string text(end > 0 ? static_cast<size_t>(end) : 0, '\0');
+    const ssize_t got = text.empty() ? 0 : pread(capture, &text[0], text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (ftruncate(capture, 0) != 0 || lseek(capture, 0, SEEK_SET) != 0)
+        return;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (showDebugLines || !IsComponentDebugLine(line))
+            std::fprintf(stderr, "%s\n", line.c_str());
+        start = end + 1;
+    }
+}

@@ -1,0 +1,29 @@
+// What vexhost does with each document the component sends to its callback: events are
+// printed with -v, progress drives a bar on a terminal (a plain line per change with -v
+// otherwise), prompts go to the PromptAnswerer. All output goes to standard error, so the
+// answer on standard output stays clean.
+#pragma once
+
+#include <string>
+
+#include "session/prompt_answerer.h"
+
+class EventDisplay {
+  public:
+    EventDisplay(bool verbose, bool progressBar, PromptAnswerer answerer);
+
+    // The callback's reply ("" for none).
+    std::string Handle(const std::string& document);
+    // Ends the progress bar's line, before other output.
+    void FinishProgress();
+
+  private:
+    void ShowProgress(const XmlObject& update);
+    void ShowEvent(const XmlObject& event);
+
+    bool verbose;
+    bool progressBar;
+    bool barShown = false;
+    std::string lastProgress;
+    PromptAnswerer answerer;
+};

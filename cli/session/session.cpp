@@ -1,0 +1,359 @@
+#include "session/session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "session/answer.h"
+#include "session/cancel_watcher.h"
+#include "session/component_stdout.h"
+#include "session/state_path.h"
+#include "shell/exit_status.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
+#include "vex/errors.h"
+#include "vex/strings.h"
+#include "vex/xml_object.h"
+#include "vex/xmldef.h"
+#include "view/status_line.h"
+
+namespace {
+
+Session* activeSession = nullptr;
+
+constexpr const char kInstalledAccessLibrary[] = "/usr/lib/libxrbipmb.so";
+
+// Problems of the discovery: kept in English for the JSON document, told to the operator
+// in the chosen language.
+constexpr const char* kLibraryUnusable = N_("access library unusable: %s: %s");
+constexpr const char* kDiscoveryFailed = N_("rack discovery failed: %s");
+constexpr const char* kUnreadableAnswer = N_("unreadable answer: %s");
+constexpr const char* kNoDevice = N_("no device found");
+
+}  // namespace
+
+Session::Session(const Options& givenOptions) : options(givenOptions) {
+    PromptAnswerer answerer(options.hasAnswers, options.answers, isatty(STDIN_FILENO) != 0,
+                            &CancelWatcher::Interrupted());
+    SetQuiet(options.quiet);
+    events =
+        std::make_unique<EventDisplay>(options.verbose && !options.quiet,
+                                       RedrawnLinesWanted() && !options.quiet, std::move(answerer));
+}
+
+Session::~Session() {
+    Close();
+}
+
+std::string Session::ResolveComponentPath() const {
+    if (!options.componentPath.empty())
+        return options.componentPath;
+    return LibraryDirectory() + "/libvorlan.so";
+}
+
+void Session::ChooseAccessLibrary() const {
+    // The simulator only when asked for: results of a simulated rack on a server whose own
+    // access library is missing would be results for a rack that does not exist.
+    if (!options.ipmiRack.empty()) {
+        setenv("XRBIPMB_LIBRARY", IpmiLibraryPath().c_str(), 1);
+        setenv("XRBIPMB_IPMI_RACK", options.ipmiRack.c_str(), 1);
+        return;
+    }
+    if (!options.sim)
+        return;
+    setenv("XRBIPMB_LIBRARY", SimulatorPath().c_str(), 1);
+    if (!options.simModel.empty())
+        setenv("XRBIPMB_RACK", options.simModel.c_str(), 1);
+}
+
+int Session::RequireAccessLibrary() {
+    const char* chosen = std::getenv("XRBIPMB_LIBRARY");
+    const std::string path = chosen != nullptr ? chosen : kInstalledAccessLibrary;
+    if (access(path.c_str(), R_OK) == 0)
+        return -1;
+    const int error = errno;
+    discoveryProblem = strprintf(kLibraryUnusable, path.c_str(), std::strerror(error));
+    std::fprintf(
+        stderr, "vexhost: %s\n",
+        strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
+    std::fputs(Tr("vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
+                  "access library's path\n")
+                   .c_str(),
+               stderr);
+    return kExitDiscoveryFailed;
+}
+
+int Session::DiscoveryFailed(const std::string& why, const std::string& shownWhy) {
+    discoveryProblem = strprintf(kDiscoveryFailed, why.c_str());
+    std::fprintf(stderr, "vexhost: %s\n",
+                 strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
+    return kExitDiscoveryFailed;
+}
+
+int Session::CheckStateFile() {
+    if (options.statePath.empty())
+        return -1;
+    const StatePath state = InspectStatePath(options.statePath);
+    if (state.kind == StatePath::kForeign && !options.forceState) {
+        std::fprintf(stderr,
+                     Tr("vexhost: %s is not a state file; the state saved at the end would "
+                        "overwrite it (give --force-state to allow that)\n")
+                         .c_str(),
+                     options.statePath.c_str());
+        return kExitUsage;
+    }
+    if (!state.unsavable.empty())
+        Notice("%s", strprintf(Tr("the state file %s will not be saved: %s\n").c_str(),
+                               options.statePath.c_str(), state.unsavable.c_str())
+                         .c_str());
+    restoredFromState = state.kind == StatePath::kStateFile;
+    return -1;
+}
+
+std::string Session::ConfigurationDocument() const {
+    XmlObject configuration;
+    configuration.SetTag("configuration");
+    configuration.SetAttribute(xmldef::component, options.componentName);
+    if (!options.statePath.empty())
+        configuration.SetAttribute("persistentFilename", options.statePath);
+    if (options.debug)
+        configuration.SetAttribute("debugEnabled", "1");
+    return configuration.GetXmlString();
+}
+
+XmlObject Session::NewCommand(const char* tag) const {
+    XmlObject command;
+    command.SetTag(tag);
+    command.SetAttribute(xmldef::component, options.componentName);
+    return command;
+}
+
+void* Session::Symbol(const char* name) const {
+    return api.Symbol(name);
+}
+
+int Session::Open() {
+    const int stateStatus = CheckStateFile();
+    if (stateStatus >= 0)
+        return stateStatus;
+    ChooseAccessLibrary();
+    const std::string path = ResolveComponentPath();
+    std::string error;
+    if (!api.Load(path, &error)) {
+        std::fprintf(stderr, "vexhost: %s\n", error.c_str());
+        return kExitNoComponent;
+    }
+
+    if (options.hasLanguage) {
+        if (api.InitializeTCTranslator == nullptr) {
+            std::fputs(Tr("vexhost: the component has no InitializeTCTranslator\n").c_str(),
+                       stderr);
+            return kExitNoComponent;
+        }
+        api.InitializeTCTranslator(options.language.c_str());
+    }
+    ComponentStdout caught(ShowDebugLines());
+    api.Initialize(ConfigurationDocument().c_str());
+    if (!api.IsInitialized()) {
+        std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
+        return kExitNoComponent;
+    }
+    initialized = true;
+    activeSession = this;
+    char* reply = api.SetCallback(&Session::Callback);
+    std::string replyText = reply != nullptr ? reply : "";
+    api.FreeLastSetCallbackResult();
+    if (replyText.find("<error") == 0) {
+        std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
+        return kExitNoComponent;
+    }
+    return -1;
+}
+
+void Session::Close() {
+    if (initialized) {
+        ComponentStdout caught(ShowDebugLines());
+        api.Uninitialize(ConfigurationDocument().c_str());
+        initialized = false;
+    }
+    if (activeSession == this)
+        activeSession = nullptr;
+}
+
+std::string Session::Call(const std::string& command) {
+    char* result = api.ExecuteXMLCommand(command.c_str());
+    std::string text = result != nullptr ? result : "";
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    if (deferFrees)
+        ++deferredFrees;
+    else
+        api.FreeLastExecuteXMLCommandResult();
+    return text;
+}
+
+std::string Session::Execute(const std::string& command) {
+    std::string result;
+    {
+        ComponentStdout caught(ShowDebugLines());
+        result = Call(command);
+    }
+    events->FinishProgress();
+    return result;
+}
+
+std::string Session::ExecuteCancellable(const std::string& command,
+                                        const std::string& cancelCommand) {
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        deferFrees = true;
+    }
+    std::string result;
+    {
+        ComponentStdout caught(ShowDebugLines());
+        CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
+        result = Call(command);
+    }  // the watcher thread is joined here: no call is in progress any more
+    std::lock_guard<std::mutex> lock(resultsMutex);
+    for (; deferredFrees > 0; --deferredFrees)
+        api.FreeLastExecuteXMLCommandResult();
+    deferFrees = false;
+    events->FinishProgress();
+    return result;
+}
+
+namespace {
+
+// The discovery's failure: the error document, or the error element the identification
+// answer carries when the rack could not be reached; null when there is none.
+const XmlObject* DiscoveryError(const XmlObject& answer) {
+    if (IsErrorDocument(answer))
+        return &answer;
+    const auto errors = answer.FindObjects(xmldef::error);
+    return errors.empty() ? nullptr : errors.front();
+}
+
+// The text of an error element: its message and, when it has one, its detail.
+std::string ErrorText(const XmlObject& error) {
+    const std::string detail = error.GetContent();
+    return error.GetAttributeValue(xmldef::errorCode, "") + (detail.empty() ? "" : ": " + detail);
+}
+
+// True when the answer is a result saying the component holds no such device.
+bool SaysDeviceNotFound(const std::string& answer) {
+    XmlObject element;
+    if (!ParseAnswer(answer, element))
+        return false;
+    for (const XmlObject* error : element.FindObjects(xmldef::error))
+        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int Session::Discover() {
+    const int libraryStatus = RequireAccessLibrary();
+    if (libraryStatus >= 0)
+        return libraryStatus;
+    StatusLine status(RedrawnLinesWanted() && !Quiet(), Tr("discovering the rack ..."));
+    discoveryText = Execute(NewCommand(xmldef::id).GetXmlString());
+    const std::string& text = discoveryText;
+    status.Clear();
+    discovered = true;
+    if (!ParseAnswer(text, discoveryAnswer))
+        return DiscoveryFailed(strprintf(kUnreadableAnswer, text.c_str()),
+                               strprintf(Tr(kUnreadableAnswer).c_str(), text.c_str()));
+    if (const XmlObject* error = DiscoveryError(discoveryAnswer))
+        return DiscoveryFailed(ErrorText(*error), ErrorText(*error));
+    const auto devices = discoveryAnswer.FindObjects(xmldef::device);
+    if (devices.empty())
+        return DiscoveryFailed(kNoDevice, Tr(kNoDevice));
+    // A device described only in part (the bus stopped during the discovery) carries the
+    // reason. What was found stays usable: a test starts the bus anew and says what it lacks.
+    for (const XmlObject* device : devices) {
+        const auto errors = device->FindObjects(xmldef::error);
+        if (!errors.empty()) {
+            DiscoveryFailed(ErrorText(*errors.front()), ErrorText(*errors.front()));
+            incomplete = true;
+            break;
+        }
+    }
+    return -1;
+}
+
+int Session::EnsureDevices() {
+    if (restoredFromState)
+        return RequireAccessLibrary();
+    return discovered ? -1 : Discover();
+}
+
+std::string Session::ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
+                                     int& status) {
+    auto send = [&] {
+        return cancelCommand.empty() ? Execute(command)
+                                     : ExecuteCancellable(command, cancelCommand);
+    };
+    status = -1;
+    std::string answer = send();
+    if (discovered || !SaysDeviceNotFound(answer))
+        return answer;
+    Notice("%s", Tr("the state file holds no such device; discovering\n").c_str());
+    status = Discover();
+    return status >= 0 ? answer : send();
+}
+
+bool Session::DescribeDevice(const std::string& name, XmlObject& device) {
+    if (discovered) {
+        for (const XmlObject* found : discoveryAnswer.FindObjects(xmldef::device))
+            if (found->GetAttributeValue(xmldef::name, "") == name) {
+                device = *found;
+                return true;
+            }
+        return false;
+    }
+    // Restored devices: their kind's catalogue entry. A discovered device is named after its
+    // kind with a number (rack0), the catalogue's entry after the kind alone.
+    XmlObject catalogue;
+    if (!ParseAnswer(Execute(NewCommand(xmldef::catalog).GetXmlString()), catalogue))
+        return false;
+    const auto entries = catalogue.FindObjects(xmldef::device);
+    const std::string kind = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    for (const XmlObject* entry : entries)
+        if (entry->GetAttributeValue(xmldef::name, "") == kind) {
+            device = *entry;
+            return true;
+        }
+    if (entries.size() != 1)
+        return false;
+    device = *entries.front();
+    return true;
+}
+
+std::string Session::DiscoveredNames() const {
+    std::string names;
+    for (const XmlObject* device : discoveryAnswer.FindObjects(xmldef::device))
+        names += (names.empty() ? "" : ", ") + device->GetAttributeValue(xmldef::name, "");
+    return names;
+}
+
+char* Session::Callback(const char* document) {
+    Session* session = activeSession;
+    if (session == nullptr || document == nullptr)
+        return nullptr;
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> lock(session->eventsMutex);
+        reply = session->events->Handle(document);
+    }
+    if (reply.empty())
+        return nullptr;
+    // The component frees the reply with array delete.
+    if (session->api.VorlanAllocReply != nullptr)
+        return session->api.VorlanAllocReply(reply.c_str());
+    char* copy = new char[reply.size() + 1];
+    std::memcpy(copy, reply.c_str(), reply.size() + 1);
+    return copy;
+}

@@ -1,0 +1,16 @@
+#include "shell/exit_status.h"
+
+const std::vector<ExitStatusEntry>& ExitStatusTable() {
+    static const std::vector<ExitStatusEntry> table = {
+        {kExitAnswer, "the component answered; run and diagnose: passed"},
+        {kExitNotPassed,
+         "run or diagnose did not pass (failed, blocked, unavailable, or no diagnoses)"},
+        {kExitUsage, "usage error (unknown option, parameter or command, refused state file)"},
+        {kExitErrorDocument, "the component answered with an error document"},
+        {kExitNoComponent, "the component could not be loaded or initialised"},
+        {kExitCanceled, "the test was canceled"},
+        {kExitDiscoveryFailed, "rack discovery failed, or the access library is unusable"},
+        {kExitUnknownName, "unknown device or test"},
+    };
+    return table;
+}
