@@ -101,6 +101,9 @@ void IpmiRack::Discover(Live& live) {
                                                    [](const auto& s) { return !s.second.empty; }));
     e.switches = c.switches.size();
     e.powerZone = c.powerZone;
+    // The serial is exactly what the FRU field holds: padding with blanks would add
+    // characters the serial-number rules count.
+    e.serialZeroPadded = true;
     LinkRequester r(*live.link);
     std::vector<uint8_t> id;
     std::string cause;
