@@ -188,6 +188,52 @@ TEST_F(IpmiVexhost, FaultsEndAsForAFailingAccessLibraryWithTheBmcNamed) {
     }
 }
 
+TEST_F(IpmiVexhost, ABmcKilledDuringIdentificationCostsItsPartOnly) {
+    bool killed = false;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome id = RunVexhost(
+        {{"--ipmi=" + rackFile_, "--xml", "id"},
+         {"XRBIPMB_TRACE=1"},
+         [&](const std::string& err, pid_t) {
+             if (!killed && err.find("chassis 0x0020 (127.0.0.1:") != std::string::npos &&
+                 err.find("session open") != std::string::npos) {
+                 killed = true;
+                 rack_->bmc(1).Stop();
+             }
+         }});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(killed) << id.err;
+    EXPECT_EQ(id.status, 0) << id.err;
+    EXPECT_EQ(ChassisOf(id.out).count("rackChassis0"), 1u) << id.out;
+    EXPECT_NE(id.err.find("chassis 0x0020 (127.0.0.1:"), std::string::npos);
+    // Each request to the dead BMC ends after its timeout (7 tries of 300 ms) and the
+    // session is opened again once per request: bounded, not hanging.
+    EXPECT_LT(seconds, 120.0);
+}
+
+TEST_F(IpmiVexhost, AnAbsentSatelliteOrACorruptImageLosesThatComponentOnly) {
+    auto plan = ipmitest::TwoChassis();
+    plan[0].mappings += "    <device number=\"10\" controller=\"0x3a\" fru=\"0\"/>\n";
+    plan[0].bmc.frus[1][0] = 0x02;  // the server blade's common header: version and checksum wrong
+    RackUnderTest rack(plan, folder_);
+    std::string error;
+    ASSERT_TRUE(rack.Start(&error)) << error;
+    const Outcome id = Vexhost({"--xml", "id"}, rack.WriteRackFile());
+    ASSERT_EQ(id.status, 0) << id.err;
+    const auto blade = ChassisOf(id.out).at("rackChassis0");
+    EXPECT_EQ(blade.at("Enclosure0/EnclosureSerialNumber"), "MIDPL00001");
+    EXPECT_EQ(blade.count("Enclosure1/EnclosureSerialNumber"), 0u) << id.out;
+    EXPECT_NE(id.err.find("FRU device 0 of controller 0x3A: the satellite controller does not "
+                          "answer on IPMB (absent?) (completion code 0x83)"),
+              std::string::npos)
+        << id.err;
+    EXPECT_NE(id.err.find("FRU device 1 of controller 0x20: the FRU image's common header is "
+                          "corrupt"),
+              std::string::npos)
+        << id.err;
+}
+
 TEST_F(IpmiVexhost, APasswordFileOthersCanReadIsRefused) {
     chmod((folder_ + "/credentials").c_str(), 0644);
     const Outcome id = Vexhost({"id"});

@@ -119,6 +119,11 @@ void IpmiRack::Discover(Live& live) {
         Failed(live, "chassis FRU", cause);
         return;
     }
+    if (!CommonHeaderValid(image)) {
+        Failed(live, "chassis FRU",
+               "the FRU image's common header is corrupt (version or checksum)");
+        return;
+    }
     const struct {
         AreaKind kind;
         size_t serialField;
@@ -222,6 +227,14 @@ bool IpmiRack::Image(Live& live, uint8_t device, const FruLocation& where, bool 
     std::string cause;
     if (!ReadFruImage(r, where.controller, where.fruDevice, image, &cause)) {
         Failed(live, "FRU read", cause);
+        return false;
+    }
+    if (!CommonHeaderValid(*image)) {
+        // Its offsets cannot be trusted: no area of it is served, nor written to.
+        char what[64];
+        std::snprintf(what, sizeof(what), "FRU device %u of controller 0x%02X", where.fruDevice,
+                      where.controller);
+        Failed(live, what, "the FRU image's common header is corrupt (version or checksum)");
         return false;
     }
     std::lock_guard<std::mutex> lock(images_);
