@@ -77,18 +77,18 @@ void BM_ParseToXmlText(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseToXmlText)->Arg(128)->Arg(512)->Arg(1024);
 
-// 1000 distinct images (their serial numbers differ) parsed to text in one process.
+// 1000 distinct images parsed to text in one process: each a board area with a serial
+// number of its own and a mezzanine multi-record.
 void BM_Parse1000ImagesToText(benchmark::State& state) {
     std::vector<Bytes> images;
     for (int i = 0; i < 1000; ++i) {
-        Bytes image = CardImage(1024);
         const std::string serial = "MZ" + std::to_string(10000000 + i);
         ImageParts parts;
         parts.board = BoardArea(Concat({Text8("Acme Boards"), Text8("Dual Port 10G Mezz"),
                                         Text8(serial), Text8("634921-001"), Text8("fru-v1.2")}));
         parts.records =
             MultiRecord(0xD0, MezzRecord({{1, 0, {1, 0}}}, {{0x11, "NIC0"}}, 1, {0x01}), true);
-        images.push_back(i % 2 ? image : Image(parts, 1024));
+        images.push_back(Image(parts, 1024));
     }
     for (auto _ : state) {
         for (const Bytes& image : images) {

@@ -1,5 +1,6 @@
 // XmlObject parse + serialise against pugixml's own load + save, on a 1 MiB catalogue-like
-// document (devices with tests with parameters and attributes).
+// document (devices with tests with parameters and attributes); and parse time against the
+// attribute count of one element.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -99,6 +100,30 @@ void BM_PugixmlLoadAndSave(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// One element with N distinct attributes: the duplicate-name check must stay linear, so
+// time per attribute stays flat from 8 to 100,000 (it grew with N before).
+void BM_XmlObjectParseAttributes(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    std::string text = "<e";
+    for (size_t i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"v\"";
+    text += "/>";
+    for (auto _ : state) {
+        XmlObject document(text);
+        benchmark::DoNotOptimize(&document);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+
+BENCHMARK(BM_XmlObjectParseAttributes)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(17)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XmlObjectParseAndSerialise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlLoadAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlObjectParse)->Unit(benchmark::kMillisecond);

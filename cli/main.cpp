@@ -1,6 +1,7 @@
 // vexhost: a diagnostics host in one program. It loads the component, hands it one
 // command and presents the answer.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,9 @@ const char* FormatName(OutputFormat format) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
     Options options;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto commandOptions = [](const std::string& name) -> const std::vector<CommandOption>* {
@@ -166,4 +169,17 @@ int main(int argc, char** argv) {
     int status = command->run(session, options.arguments);
     session.Close();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every input is bounded before it is read, so this is a last resort: a message and a
+    // status of its own rather than an abort.
+    try {
+        return RunCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs(Tr("vexhost: memory exhausted\n").c_str(), stderr);
+        return kExitOutOfMemory;
+    }
 }

@@ -26,11 +26,20 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# Multi-Arch: the component, its development files and the simulator of each architecture
+# install side by side (a 32-bit host's component beside the 64-bit tools): the files they
+# share are byte-identical. vexhost is one program, whose command line serves any
+# architecture's scripts.
+set(CPACK_VORLAN_MULTIARCH vorlan=same vorlan-dev=same vorlan-sim=same vorlan-sim-dev=same
+                     vexhost=foreign)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/multiarch.cmake)
+
 set(CPACK_COMPONENT_VEXHOST_DEPENDS vorlan)
 set(CPACK_COMPONENT_VORLAN-DEV_DEPENDS vorlan)
 
 set(CPACK_DEBIAN_VORLAN_PACKAGE_NAME vorlan)
 set(CPACK_DEBIAN_VORLAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_VORLAN_PACKAGE_SUGGESTS vorlan-sim)
 set(CPACK_COMPONENT_VORLAN_DESCRIPTION
     "rack diagnostics component\n\
 The component a diagnostics host loads with dlopen to discover a server rack\n\

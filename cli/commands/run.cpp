@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rack/parameter_values.h"
 #include "rack/run_checks.h"
 #include "session/session.h"
 #include "shell/command.h"
@@ -24,7 +25,12 @@ VEXHOST_COMMAND(
     Run, "run",
     "run DEVICE TEST [NAME=VALUE ...] [--retries N] [--loop N] [--record N]\n"
     "      run one test with its parameters (each NAME one of the test's parameters, see\n"
-    "      catalog); exit 0 when it passed, 1 when it did not, 5 when canceled",
+    "      catalog); exit 0 when it passed, 1 when it did not, 5 when canceled.\n"
+    "      Before the run, a plain number (decimal, or hexadecimal after 0x) is checked\n"
+    "      against the parameter's range and a value of a list against the list, --retries\n"
+    "      against 0 to 5 (status 2 when refused); any other value is an expression the\n"
+    "      component evaluates. chassisNo takes 0 to 10 (serialNumberFormatTest 0 to 11),\n"
+    "      so chassis 11 of a twelve-chassis rack cannot be tested by the other tests",
     kRunOptions, kFormatJson, RunTestCommand)
 
 bool IsNumber(const std::string& text) {
@@ -95,8 +101,8 @@ std::string FirstErrorCode(const XmlObject& result) {
 }
 
 // Refuses what the component would ignore or misread: an unknown device or test (exit 7),
-// a parameter name the test does not have (usage error), and, with --strict, a file
-// parameter naming no readable file. -1 when the run may go ahead.
+// a parameter name the test does not have or a value it refuses (usage error), and, with
+// --strict, a file parameter naming no readable file. -1 when the run may go ahead.
 int CheckRequest(Session& session, const std::string& deviceName, const std::string& testName,
                  const ParameterValues& values) {
     const Command& self = *CommandRegistry::Find("run");
@@ -115,15 +121,17 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
         std::fprintf(stderr, "vexhost: %s\n", UnknownTestProblem(named, testName).c_str());
         return kExitUnknownName;
     }
-    const std::string problem = CheckParameterNames(*test, values);
+    std::string problem = CheckParameterNames(*test, values);
+    if (problem.empty())
+        problem = CheckParameterValues(*test, values);
     if (!problem.empty())
         return UsageError(self, problem);
     for (const std::string& unreadable : UnreadableFileParameters(values)) {
         if (session.GetOptions().strict)
             return UsageError(self, unreadable);
-        Notice("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
-                               unreadable.c_str())
-                         .c_str());
+        Warning("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
+                                unreadable.c_str())
+                          .c_str());
     }
     return -1;
 }
@@ -135,6 +143,11 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         if (!IsNumber(option.second))
             return UsageError(self,
                               strprintf(Tr("--%s needs a number").c_str(), option.first.c_str()));
+        if (option.first == "retries") {
+            const std::string problem = CheckRetriesOption(option.second);
+            if (!problem.empty())
+                return UsageError(self, problem);
+        }
         command.SetAttribute(option.first == "retries" ? xmldef::retries
                              : option.first == "loop"  ? xmldef::loop
                                                        : xmldef::recordNum,

@@ -72,12 +72,14 @@ void CheckMultiRecord(const std::vector<unsigned char>& image, size_t start,
                 {"multiRecord", N_("record %s: data runs past the end of the image"), which});
             return;
         }
+        // The parser does not test a record's data checksum: the record is decoded and
+        // shown as read, so its port identifiers may be wrong.
         unsigned sum = image[position + 3];
         for (size_t i = position + 5; i < position + 5 + length; ++i)
             sum += image[i];
         if ((sum & 0xFF) != 0)
             faults.push_back(
-                {"multiRecord", N_("record %s: data checksum failed (left out)"), which});
+                {"multiRecord", N_("record %s: data checksum failed (shown as read)"), which});
         if ((image[position + 1] & 0x80) != 0)
             return;
         position += 5 + length;

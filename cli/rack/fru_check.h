@@ -1,6 +1,6 @@
-// The faults of a FRU EEPROM image that the component's parser passes over in silence
-// (it leaves a faulty area out): which area or record was left out and why, which checksum
-// failed. vexhost's fru command lists them, as IPMI FRU tools do.
+// The faults of a FRU EEPROM image that the component's parser passes over in silence: an
+// area or record it leaves out, and why; a multi-record whose data checksum fails, which it
+// decodes and shows all the same. vexhost's fru command lists them, as IPMI FRU tools do.
 #pragma once
 
 #include <string>

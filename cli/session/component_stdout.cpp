@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <regex>
 
+#include "shell/notice.h"
+#include "shell/translation.h"
+
 namespace {
 
 // A file rather than a pipe: a long test may print more than a pipe holds, and nothing
@@ -19,6 +22,11 @@ int CaptureFile() {
 bool IsComponentDebugLine(const std::string& line) {
     static const std::regex kDebugLine(R"(tempBuf = .*|test = .* \(size = \d+\))");
     return std::regex_match(line, kDebugLine);
+}
+
+bool IsManagementProcessorLine(const std::string& line) {
+    return line == "Error getting kestol information" || line == "error getting NET function." ||
+           line == "error building network address.";
 }
 
 ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebugLines) {
@@ -44,14 +52,21 @@ ComponentStdout::~ComponentStdout() {
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     if (ftruncate(capture, 0) != 0 || lseek(capture, 0, SEEK_SET) != 0)
         return;
+    bool processorSilent = false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (showDebugLines || !IsComponentDebugLine(line))
+        const bool processorLine = IsManagementProcessorLine(line);
+        processorSilent = processorSilent || processorLine;
+        if (showDebugLines || !(IsComponentDebugLine(line) || processorLine))
             std::fprintf(stderr, "%s\n", line.c_str());
         start = end + 1;
     }
+    if (processorSilent)
+        Notice("%s", Tr("the management processor of this server's chassis did not answer; the "
+                        "rack's report leaves that chassis out\n")
+                         .c_str());
 }

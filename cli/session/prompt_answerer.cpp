@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "shell/notice.h"
 #include "shell/translation.h"
@@ -23,6 +24,16 @@ std::vector<std::string> OptionCaptions(const XmlObject& prompt) {
     for (const XmlObject* option : prompt.FindObjects(xmldef::option))
         captions.push_back(option->GetAttributeValue(xmldef::caption, ""));
     return captions;
+}
+
+// The component marks the prompts of a second or later try with " (try #N)", the word
+// translated; 1 for a prompt without the mark.
+int TryOfPrompt(const std::string& text) {
+    static const std::regex kTryMark(R"( \([^()#]+ #([0-9]{1,4})\)$)");
+    std::smatch match;
+    if (std::regex_search(text, match, kTryMark))
+        return std::stoi(match[1]);
+    return 1;
 }
 
 bool IsNumber(const std::string& text) {
@@ -101,23 +112,38 @@ PromptAnswerer::PromptAnswerer(bool hasAnswers, std::vector<std::string> givenAn
 std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     if (!hasAnswers && interactive)
         return AskOperator(prompt);
+    const std::string text = prompt.GetContent();
+    const int tryNumber = TryOfPrompt(text);
+    // Both make the run fail with "Prompt was not answered", which a reader would take for
+    // the test's verdict: never hidden by --quiet.
     if (answers.empty()) {
-        if (!Quiet())
-            std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(),
-                         prompt.GetContent().c_str());
+        std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(), text.c_str());
+        if (tryNumber > 1)
+            TellEarlierTry(tryNumber);
         return kNoAnswerReply;
     }
     std::string answer = answers.front();
     answers.pop_front();
     std::string value, problem;
     if (!ResolveAnswer(prompt, answer, value, problem)) {
-        if (!Quiet())
-            std::fprintf(stderr,
-                         Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
-                         answer.c_str(), prompt.GetContent().c_str(), problem.c_str());
+        std::fprintf(stderr, Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
+                     answer.c_str(), text.c_str(), problem.c_str());
         return kNoAnswerReply;
     }
+    const std::vector<std::string> captions = OptionCaptions(prompt);
+    const bool chosen = !IsTextPrompt(prompt) && !captions.empty();
+    given.push_back({tryNumber, text, chosen ? captions[std::stoul(value)] : answer});
     return PromptReply(value);
+}
+
+// The component reports only the last try's failure; the answers that made the try before
+// fail are what the operator needs to read the result.
+void PromptAnswerer::TellEarlierTry(int tryNumber) const {
+    Warning(Tr("the answers ran out on try %d; try %d did not pass with these answers:\n").c_str(),
+            tryNumber, tryNumber - 1);
+    for (const GivenAnswer& earlier : given)
+        if (earlier.tryNumber == tryNumber - 1)
+            std::fprintf(stderr, "  %s -> %s\n", earlier.prompt.c_str(), earlier.answer.c_str());
 }
 
 std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {

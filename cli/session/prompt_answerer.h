@@ -35,11 +35,19 @@ class PromptAnswerer {
     std::string Answer(const XmlObject& prompt);
 
   private:
+    struct GivenAnswer {
+        int tryNumber;
+        std::string prompt;
+        std::string answer;  // the chosen option's caption, or the text given
+    };
+
     std::string AskOperator(const XmlObject& prompt);
+    void TellEarlierTry(int tryNumber) const;
     bool ReadLine(std::string& line);
 
     bool hasAnswers;
     std::deque<std::string> answers;
     bool interactive;
     const std::atomic<bool>* interrupted;
+    std::vector<GivenAnswer> given;
 };

@@ -11,6 +11,7 @@ const std::vector<ExitStatusEntry>& ExitStatusTable() {
         {kExitCanceled, "the test was canceled"},
         {kExitDiscoveryFailed, "rack discovery failed, or the access library is unusable"},
         {kExitUnknownName, "unknown device or test"},
+        {kExitOutOfMemory, "vexhost ran out of memory"},
     };
     return table;
 }

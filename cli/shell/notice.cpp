@@ -15,12 +15,25 @@ bool Quiet() {
     return quietMode;
 }
 
+namespace {
+void Print(const char* format, va_list args) {
+    std::fputs("vexhost: ", stderr);
+    std::vfprintf(stderr, format, args);
+}
+}  // namespace
+
 void Notice(const char* format, ...) {
     if (quietMode)
         return;
-    std::fputs("vexhost: ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    Print(format, args);
+    va_end(args);
+}
+
+void Warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Print(format, args);
     va_end(args);
 }

@@ -50,37 +50,82 @@ TEST(Conventions, EachCommandHasItsOwnHelp) {
     EXPECT_EQ(RunSim({"help", "frobnicate"}).status, 2);
 }
 
-TEST(Conventions, QuietLeavesTheAnswerOnly) {
-    // Two notices without -q: the state file holds no device, the file parameter names no file.
+// -q silences notices, never a warning that changes what the result means.
+TEST(Conventions, QuietLeavesTheAnswerAndWhatChangesItsMeaning) {
     const std::string state = FreshFolder("quiet") + "/state.bin";
     ASSERT_EQ(RunSim({"--state", state, "catalog"}).status, 0);
-    const std::vector<std::string> args = {"--state",
-                                           state,
-                                           "run",
-                                           "rack0",
-                                           "firmwareValidationTest",
-                                           "firmwareFileName=/nonexistent/list.xml"};
-    EXPECT_NE(RunSim(args).err, "");
-    std::vector<std::string> quiet = {"-q"};
-    quiet.insert(quiet.end(), args.begin(), args.end());
-    const Outcome outcome = RunSim(quiet);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_TRUE(Has(outcome.out, "rack0 firmwareValidationTest: ")) << outcome.out;
+    const std::string fileWarning =
+        "vexhost: warning: firmwareFileName: nothere.xml: No such file or directory; the test "
+        "runs as if it named no file\n";
+    const std::string ranOut =
+        "vexhost: no answer left for prompt: Press the UID button on the back of the power "
+        "enclosure (try #2)\n"
+        "vexhost: the answers ran out on try 2; try 1 did not pass with these answers:\n"
+        "  Press the UID button on the back of the power enclosure -> OK\n"
+        "  Did the UID LED light up? -> No\n"
+        "  Press the UID button on the back of the power enclosure -> OK\n";
+    struct {
+        std::vector<std::string> args;
+        const char* test;
+        int status;
+        std::string quietErr;  // all of standard error under -q
+    } cases[] = {
+        {{"--state", state, "run", "rack0", "firmwareValidationTest",
+          "firmwareFileName=nothere.xml"},
+         "firmwareValidationTest",
+         0,
+         fileWarning},
+        {{"--answers", "1,2,1", "run", "rack0", "UIDTest"}, "UIDTest", 1, ranOut},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> quiet = {"-q"};
+        quiet.insert(quiet.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunSim(quiet);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.err, c.quietErr);
+        EXPECT_TRUE(Has(outcome.out, std::string("rack0 ") + c.test)) << outcome.out;
+    }
+    // Without -q the same run also tells that the state file held no device (a notice).
+    const std::string fresh = FreshFolder("quiet-notice") + "/state.bin";
+    ASSERT_EQ(RunSim({"--state", fresh, "catalog"}).status, 0);
+    const Outcome told = RunSim({"--state", fresh, "run", "rack0", "firmwareValidationTest",
+                                 "firmwareFileName=nothere.xml"});
+    EXPECT_EQ(told.err,
+              fileWarning + "vexhost: the state file holds no such device; discovering\n");
 }
 
-TEST(Conventions, TheComponentsDebugLinesOnlyWhenAskedRealErrorsAlways) {
-    const Outcome plain = RunSim({"id"});
-    EXPECT_FALSE(Has(plain.err, "tempBuf = ")) << plain.err;
-    EXPECT_FALSE(Has(plain.err, "(size = ")) << plain.err;
-    EXPECT_FALSE(Has(plain.out, "tempBuf = "));
-    for (const char* option : {"-v", "--debug"}) {
-        const Outcome asked = RunSim({option, "id"});
-        EXPECT_TRUE(Has(asked.err, "tempBuf = LoadBalance Master")) << option;
-        EXPECT_TRUE(Has(asked.err, "test = Master (size = 6)")) << option;
+// The component's topology debug lines and its lines about an unanswering management
+// processor only when asked for, in every output format; what the latter mean is said in
+// vexhost's words, unless -q.
+TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
+    const std::string faulty = "--sim=" + kFaultsRack;
+    const char* const notice =
+        "vexhost: the management processor of this server's chassis did not answer; the rack's "
+        "report leaves that chassis out\n";
+    struct {
+        std::vector<std::string> args;
+        bool componentLines;
+        bool notice;
+    } cases[] = {
+        {{faulty, "id"}, false, true},
+        {{faulty, "-q", "id"}, false, false},
+        {{faulty, "-q", "--format=prometheus", "id"}, false, false},
+        {{faulty, "--format=json", "id"}, false, true},
+        {{faulty, "-v", "id"}, true, true},
+        {{faulty, "--debug", "-q", "id"}, true, false},
+        {{"id"}, false, false},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunSim(c.args);
+        SCOPED_TRACE(c.args[c.args.size() - 2]);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        for (const char* line :
+             {"Error getting kestol information\n", "error getting NET function.\n",
+              "tempBuf = LoadBalance Master", "test = Master (size = 6)\n"})
+            EXPECT_EQ(Has(outcome.err, line), c.componentLines) << outcome.err;
+        EXPECT_EQ(Has(outcome.err, notice), c.notice) << outcome.err;
+        EXPECT_FALSE(Has(outcome.out, "kestol")) << outcome.out;
     }
-    const Outcome faulty = RunSim({"--sim=" + kFaultsRack, "id"});
-    EXPECT_TRUE(Has(faulty.err, "Error getting kestol information")) << faulty.err;
-    EXPECT_FALSE(Has(faulty.err, "tempBuf = ")) << faulty.err;
 }
 
 TEST(Conventions, CatalogDescribesParametersAndMarksPromptingTests) {

@@ -92,7 +92,7 @@ TEST(ExitStatus, HelpAndReadmeShowTheSameTable) {
     for (std::string line; std::getline(readmeLines, line);)
         if (std::regex_match(line, match, std::regex(R"(\| (\d) \| (.+) \|)")))
             fromReadme.emplace_back(std::stoi(match[1]), match[2]);
-    EXPECT_EQ(fromHelp.size(), 8u) << help.out;
+    EXPECT_EQ(fromHelp.size(), 9u) << help.out;
     EXPECT_EQ(fromHelp, fromReadme);
 }
 
@@ -137,6 +137,93 @@ TEST(Run, AnUnknownParameterIsRefusedWithTheNearestNameAndTheTestsParameters) {
         EXPECT_TRUE(Has(outcome.err, c.nearest)) << outcome.err;
         EXPECT_TRUE(Has(outcome.err, c.listed)) << outcome.err;
         EXPECT_FALSE(Has(outcome.out, "passed")) << outcome.out;
+    }
+}
+
+// Values are checked against the catalogue as names are: a refused value is a usage error
+// naming parameter, value and what is allowed, never a failed run that looks like a fault.
+TEST(Run, AValueTheTestRefusesIsAUsageErrorThatNamesIt) {
+    struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"chassisPowerZoneTest", "chassisNo=11"},
+         "invalid value '11' for parameter chassisNo of test chassisPowerZoneTest; allowed: a "
+         "whole number from 0 to 10"},
+        {{"serialNumberFormatTest", "chassisNo=0xc"},
+         "chassisNo of test serialNumberFormatTest; "
+         "allowed: a whole number from 0 to 11"},
+        {{"chassisPowerZoneTest", "chassisNo=-1"}, "invalid value '-1' for parameter chassisNo"},
+        {{"chassisPowerZoneTest", "chassisNo=00"}, "from 0 to 10, zero written as 0"},
+        {{"chassisPowerZoneTest", "chassisNo=99999999999"},
+         "'99999999999' for parameter chassisNo"},
+        {{"chassisPowerZoneTest", "chassisPowerZone=5"},
+         "chassisPowerZone of test "
+         "chassisPowerZoneTest; allowed: a whole "
+         "number from 0 to 4"},
+        {{"RackLEDTest", "LedSelection=Foo"},
+         "invalid value 'Foo' for parameter LedSelection of test RackLEDTest; allowed: "
+         "PowerZoneUp, PowerZoneDown, UidLed"},
+        {{"RackLEDTest", "LedSelection=uidled"},
+         "invalid value 'uidled' for parameter LedSelection"},
+        {{"UIDTest", "--retries", "7"},
+         "invalid value '7' for --retries; allowed: a whole number from 0 to 5"},
+        {{"UIDTest", "retries=6"}, "invalid value '6' for parameter retries of test UIDTest"},
+        {{"UIDTest", "retries=2abc"}, "invalid value '2abc' for parameter retries"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"run", "rack0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunSim(args);
+        EXPECT_EQ(outcome.status, 2) << c.args.back() << "\n" << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, c.err)) << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, "usage: vexhost [options] run ")) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    // In vexhost's own words, translated.
+    const Outcome german =
+        RunSim({"--lang", "de", "run", "rack0", "RackLEDTest", "LedSelection=X"});
+    EXPECT_EQ(german.status, 2);
+    EXPECT_TRUE(Has(german.err,
+                    "ungültiger Wert \"X\" für den Parameter LedSelection des Tests "
+                    "RackLEDTest; erlaubt: PowerZoneUp, PowerZoneDown, UidLed"))
+        << german.err;
+    // An expression goes to the component, which evaluates it; a value in range runs.
+    const Outcome expression = RunSim({"run", "rack0", "chassisPowerZoneTest", "chassisNo=MAX+1"});
+    EXPECT_EQ(expression.status, 1) << expression.err;
+    EXPECT_TRUE(Has(expression.out, "You entered MAX+1, please enter a value between 0 and 10"))
+        << expression.out;
+    EXPECT_EQ(RunSim({"run", "rack0", "chassisPowerZoneTest", "chassisNo=0x1", "chassisPowerZone=2",
+                      "--retries", "0"})
+                  .status,
+              0);
+}
+
+// The default rack has chassis 0 to 2; the cache entries past them hold zeros, which once
+// passed these checks. Fresh and from a state file alike.
+TEST(Run, NoTestPassesOnAChassisTheRackLacks) {
+    const std::string state = FreshFolder("lacks") + "/state.bin";
+    const std::vector<std::string> runs[] = {
+        {"chassisPowerZoneTest", "chassisNo=7", "chassisPowerZone=0"},
+        {"firmwareValidationTest", "chassisNo=7", "chassisCntlrFWRev=0.0"},
+        {"chassisPowerZoneTest", "chassisNo=3", "chassisPowerZone=0"},
+    };
+    for (const std::vector<std::string>& prefix :
+         {std::vector<std::string>{}, {"--state", state}, {"--state", state}}) {
+        for (const auto& run : runs) {
+            std::vector<std::string> args = prefix;
+            args.insert(args.end(), {"run", "rack0"});
+            args.insert(args.end(), run.begin(), run.end());
+            const Outcome outcome = RunSim(args);
+            EXPECT_EQ(outcome.status, 1) << run[0] << " " << run[1] << "\n" << outcome.out;
+            EXPECT_TRUE(Has(outcome.out, "failed")) << outcome.out;
+            EXPECT_TRUE(Has(outcome.out,
+                            "Required rack configuration data is missing: Multi-chassis Server "
+                            "Rack, Chassis " +
+                                run[1].substr(10) +
+                                " is not in the rack: the rack reported 3 chassis (0 to 2)"))
+                << outcome.out;
+        }
     }
 }
 

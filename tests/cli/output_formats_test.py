@@ -175,8 +175,12 @@ class Metrics(unittest.TestCase):
         families = {f.name: f for f in text_string_to_metric_families(done.stdout)}
         self.assertEqual(samples(families, "vexhost_rack_discovery_success")[0].value, 0)
 
-    @unittest.skipUnless(shutil.which("promtool"), "promtool is not installed")
     def test_promtool_accepts_the_metrics(self):
+        if not shutil.which("promtool"):
+            # A skipped check shows as passed in CTest: in CI the checker must be there.
+            if os.environ.get("CI") == "true":
+                self.fail("promtool is not installed (scripts/deps.sh installs prometheus)")
+            self.skipTest("promtool is not installed")
         for model in ("default.xml", "faults.xml", "full.xml"):
             done = vexhost("--sim=" + os.path.join(RACKS, model), "--format=prometheus", "id")
             check = subprocess.run(["promtool", "check", "metrics"], input=done.stdout,
@@ -208,6 +212,28 @@ def fru_image():
     header = bytes([1, 0, 1, 1 + len(chassis) // 8, 0, 0, 0])
     header += bytes([checksum(header)])
     return bytearray(header + chassis + board)
+
+
+def multi_record(data):
+    """A last multi-record of type 0xD0: the 5-byte header with data and header checksums."""
+    header = bytes([0xD0, 0x82, len(data), checksum(data)])
+    return header + bytes([checksum(header)]) + bytes(data)
+
+
+def mezz_image():
+    """fru_image with a mezzanine port record (OEM sub-type 0x30): one port present, named
+    NIC0, with a 2-byte port identifier 0a:0b."""
+    data = bytearray(48)
+    data[3] = 0x30
+    data[11] = 1  # port 1 present
+    data[29:31] = b"\x01\x00"  # port 1 has an identifier
+    data[47] = 1  # one CLP string: port 1's name
+    data += b"\x11NIC0\x00" + bytes([2, 0x0A, 0x0B])  # then identifiers of 2 bytes
+    image = fru_image()
+    image += bytes((-len(image)) % 8)
+    image[5] = len(image) // 8
+    image[7] = checksum(image[:7])
+    return image + multi_record(data)
 
 
 class Fru(unittest.TestCase):
@@ -251,6 +277,70 @@ class Fru(unittest.TestCase):
         fields = json.loads(vexhost("--sim", "--format=json", "fru",
                                     self.image("good.fru", good)).stdout)["images"][0]["fields"]
         self.assertIn({"name": "boardSerialNumber", "value": "2V1234ABCD0001"}, fields)
+
+    def test_a_multi_record_with_a_bad_data_checksum_is_shown_and_said_to_be_so(self):
+        good = mezz_image()
+        bad = bytearray(good)
+        bad[-1] ^= 0x01  # the port identifier's last byte: 0a:0b becomes 0a:0a
+        for data, identifier, faults in [
+                (good, "0a:0b", []),
+                (bad, "0a:0a", ["  fault: multiRecord: record 0: data checksum failed "
+                                "(shown as read)"])]:
+            with self.subTest(identifier=identifier):
+                path = self.image("mezz.fru", data)
+                plain = vexhost("--sim", "fru", path)
+                self.assertEqual(plain.returncode, 0, plain.stderr)
+                self.assertEqual([line for line in plain.stdout.splitlines() if "fault:" in line],
+                                 faults)
+                document = json.loads(vexhost("--sim", "--format=json", "fru", path).stdout)
+                VALIDATOR.validate(document)
+                image = document["images"][0]
+                self.assertIn({"name": "MezzPortID", "value": identifier}, image["fields"])
+                self.assertEqual([f["problem"] for f in image["faults"]],
+                                 [f.split(": ", 2)[2] for f in faults])
+
+    def test_area_versions_and_every_multi_record_are_checked(self):
+        def record(data, last):
+            head = bytes([0xD0, 0x02 | (0x80 if last else 0), len(data), checksum(data)])
+            return head + bytes([checksum(head)]) + data
+
+        good = fru_image()
+        records_at = len(good)
+        good[5] = records_at // 8
+        good[7] = checksum(good[:7])
+        good += record(bytes([0, 0, 0, 0x31, 1]), False) + record(bytes([0, 0, 0, 0x02]), True)
+        first_data = records_at + 5
+        second_header = first_data + 5
+        board = good[3] * 8
+
+        def changed(offset, delta, balance=None):
+            """One byte changed by delta, and the byte at balance by -delta, so the sum that
+            covers both still checks out and only the check named in the case can fail."""
+            data = bytearray(good)
+            data[offset] = (data[offset] + delta) & 0xFF
+            if balance is not None:
+                data[balance] = (data[balance] - delta) & 0xFF
+            return data
+
+        board_checksum = board + good[board + 1] * 8 - 1
+        cases = [
+            (good, []),
+            (changed(first_data, 1),
+             ["  fault: multiRecord: record 0: data checksum failed (shown as read)"]),
+            (changed(second_header + 4, 1),
+             ["  fault: multiRecord: record 1: header checksum failed (left out)"]),
+            (changed(second_header + 3, 1, second_header + 4),
+             ["  fault: multiRecord: record 1: data checksum failed (shown as read)"]),
+            (changed(board, 1, board_checksum), ["  fault: board: format version 0x02, not 0x01"]),
+        ]
+        for data, faults in cases:
+            with self.subTest(faults=faults):
+                path = self.image("records.fru", data)
+                plain = vexhost("--sim", "fru", path)
+                listed = [line for line in plain.stdout.splitlines() if "fault:" in line]
+                self.assertEqual(listed, faults, plain.stdout)
+                checked = vexhost("--sim", "fru", "--check", path)
+                self.assertEqual(checked.returncode, 1 if faults else 0)
 
     def test_an_unreadable_file_names_the_systems_reason(self):
         for path, reason in [(os.path.join(self.folder, "missing.fru"), "No such file or directory"),

@@ -21,6 +21,9 @@ struct Invocation {
     std::vector<std::string> env;
     // Called with the standard error read so far and the child's id, each time more arrives.
     std::function<void(const std::string& err, pid_t child)> onStderr;
+    // When not 0, the child's address space in bytes (setrlimit RLIMIT_AS before exec), so
+    // a run that would exhaust memory ends instead; see support::kAddressSpaceLimitsWork.
+    size_t addressSpaceLimit = 0;
 };
 
 Outcome RunVexhost(const Invocation& invocation);

@@ -137,6 +137,13 @@ TEST_F(Dispatch, WithoutACallbackErrorsAreStillAnswered) {
         EXPECT_EQ(answer.GetTag(), "error") << c.command;
         EXPECT_EQ(answer.GetAttributeValue("errorCode"), c.errorCode) << c.command;
     }
+    // A callback belongs to the component it was registered with: a new one has none.
+    api.RegisterCallback(&EventRecorder::Callback);
+    EXPECT_EQ(Parse(api.Execute("<catalog/>")).GetTag(), "catResult");
+    api.Uninitialize(nullptr);
+    api.Initialize(Config().c_str());
+    EXPECT_EQ(Parse(api.Execute("<catalog/>")).GetAttributeValue("errorCode"),
+              "Event callback not registered!");
 }
 
 TEST_F(Dispatch, RunAndCancelReachTheRestoredDevice) {

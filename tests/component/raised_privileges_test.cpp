@@ -61,9 +61,12 @@ int Probe(const char* reportPath) {
 std::string IgnoredLines(const std::string& trace) {
     std::istringstream lines(trace);
     std::string ignored;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(" is ignored") != std::string::npos)
+    // "NAME is ignored: ..." lines only; an answer in the trace may quote such a text.
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" is ignored");
+        if (at != std::string::npos && line.find(' ') == at)
             ignored += line + "\n";
+    }
     return ignored;
 }
 

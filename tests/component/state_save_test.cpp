@@ -20,6 +20,7 @@
 
 #include "component_fixture.h"
 #include "support/files.h"
+#include "support/private_device.h"
 
 namespace {
 
@@ -109,11 +110,28 @@ class StateSave : public ComponentApiTest {
 };
 
 TEST_F(StateSave, WhatThePathNames) {
+    // A device of the test's own: a regression can reach no device of the machine.
+    const support::TempDir devices;
+    const support::PrivateDevice device(devices.Path() + "/null");
     struct Case {
         const char* what;
         std::function<std::string(const Folder&)> make;  // gives the path to save to
         bool saved;
         std::function<void(StateSave&, const Folder&, const std::string&)> check;
+    };
+    const mode_t usualMask = CurrentUmask();
+    // A new state file saved under `mask` (restored to the usual one afterwards).
+    const auto newUnderUmask = [usualMask](mode_t mask, mode_t expected) {
+        return Case{"a new path under another umask",
+                    [mask](const Folder& f) {
+                        umask(mask);
+                        return f / "state";
+                    },
+                    true,
+                    [usualMask, expected](StateSave&, const Folder&, const std::string& path) {
+                        umask(usualMask);
+                        EXPECT_EQ(Lstat(path).st_mode & 07777, expected);
+                    }};
     };
     const Case cases[] = {
         {"a regular file keeps its mode, and its owner where the saver may give it away",
@@ -139,6 +157,9 @@ TEST_F(StateSave, WhatThePathNames) {
              EXPECT_TRUE(t.RestoresTheDevice(path));
              EXPECT_EQ(Lstat(path).st_mode & 07777, 0666u & ~CurrentUmask());
          }},
+        // Under other umasks too: a mode fixed in the code would pass under 022 alone.
+        newUnderUmask(077, 0600),
+        newUnderUmask(002, 0664),
         {"a symbolic link stays one, its target is saved",
          [](const Folder& f) {
              WriteFile(f / "target", "old");
@@ -160,15 +181,19 @@ TEST_F(StateSave, WhatThePathNames) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
              EXPECT_NE(access((f / "absent").c_str(), F_OK), 0);
          }},
-        {"a symbolic link to /dev/null",
-         [](const Folder& f) {
-             symlink("/dev/null", (f / "link").c_str());
+        {"a symbolic link to a device",
+         [&device](const Folder& f) {
+             symlink(device.Path().c_str(), (f / "link").c_str());
              return f / "link";
          },
          false,
-         [](StateSave&, const Folder&, const std::string& path) {
+         [&device](StateSave&, const Folder&, const std::string& path) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
-             EXPECT_TRUE(S_ISCHR(Lstat("/dev/null").st_mode));
+             EXPECT_TRUE(device.Unchanged());
+         }},
+        {"a device", [&device](const Folder&) { return device.Path(); }, false,
+         [&device](StateSave&, const Folder&, const std::string&) {
+             EXPECT_TRUE(device.Unchanged());
          }},
         {"a FIFO, which Initialize does not wait on either",
          [](const Folder& f) {

@@ -23,6 +23,7 @@ std::vector<LiveCase> MakeCases() {
         {"identify", {"<id/>"}},
         {"identify-without-library", {"<id/>"}, {}, true, /*withoutAccessLibrary=*/true},
         {"invalid-command", {"<bogus/>"}},
+        {"catalog-without-callback", {"<catalog/>"}, {}, true, false, {}, /*withoutCallback=*/true},
         {"malformed-command", {"<runTest device=\"rack0\""}},
         {"uninitialized", {"<catalog/>"}, {}, /*initialized=*/false},
         {"version", {"<getDiagVersion/>"}},
@@ -104,7 +105,7 @@ char* RecordingCallback(const char* text) {
 
 void SetEnvironment(bool accessLibrary) {
     support::UseAccessLibrary(accessLibrary ? support::SimulatorLibrary()
-                                            : support::BuildPath("lib/no-such-libxrbipmb.so"));
+                                            : "/opt/rack/lib/libxrbipmb.so");
     for (const char* name :
          {"XRBIPMB_TRACE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "KQDIAGSWRITEDIR"})
         unsetenv(name);
@@ -125,8 +126,8 @@ pugi::xml_document Run(const LiveCase& liveCase) {
     const char* configuration = "<configuration component=\"libvorlan.so\"/>";
     if (liveCase.initialized)
         api.Initialize(configuration);
-    const std::string callbackAnswer = api.RegisterCallback(&RecordingCallback);
-    {
+    if (!liveCase.withoutCallback) {
+        const std::string callbackAnswer = api.RegisterCallback(&RecordingCallback);
         std::lock_guard<std::mutex> lock(recorder.mutex);
         Append(recorder.session, "setCallback", callbackAnswer);
     }

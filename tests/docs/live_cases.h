@@ -20,13 +20,14 @@ struct Beside {
 struct LiveCase {
     LiveCase(const char* name, std::vector<std::string> commands,
              std::vector<std::string> replies = {}, bool initialized = true,
-             bool withoutAccessLibrary = false, Beside beside = {})
+             bool withoutAccessLibrary = false, Beside beside = {}, bool withoutCallback = false)
         : name(name),
           commands(std::move(commands)),
           replies(std::move(replies)),
           initialized(initialized),
           withoutAccessLibrary(withoutAccessLibrary),
-          beside(std::move(beside)) {}
+          beside(std::move(beside)),
+          withoutCallback(withoutCallback) {}
 
     const char* name;
     std::vector<std::string> commands;  // sent in order
@@ -34,6 +35,7 @@ struct LiveCase {
     bool initialized;                   // false: the commands come before Initialize
     bool withoutAccessLibrary;          // the access library cannot be loaded
     Beside beside;                      // none when its tag is empty
+    bool withoutCallback;               // SetCallback is not called
 };
 
 const std::vector<LiveCase>& LiveCases();
@@ -41,7 +43,7 @@ const LiveCase* FindLiveCase(const std::string& name);
 
 // Runs the case once and gives its transcript, in the order things happened:
 //   <session>
-//     <setCallback>SetCallback's answer</setCallback>
+//     <setCallback>SetCallback's answer</setCallback>  (unless withoutCallback)
 //     <sent>a document sent through the callback</sent> ...
 //     <beside>the answer to a command sent beside that document</beside> ...
 //     <answer>the answer to a command</answer> ...

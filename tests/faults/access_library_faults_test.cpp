@@ -28,38 +28,67 @@ class AccessLibraryFaultsTest : public ::testing::Test {
 };
 
 TEST_F(AccessLibraryFaultsTest, UnreachableRackIsAnAnswerWithTheReason) {
+    const std::string notALibrary = TempPath("not-a-library.so");
+    WriteText(notALibrary, "#!/bin/sh\n");
     struct Case {
         const char* label;
         std::function<void()> arrange;
+        std::vector<std::string> reason;  // what the error's content says, in this order
     };
-    const Case cases[] = {
-        {"library missing", [] { UseAccessLibrary("/nonexistent/libxrbipmb.so"); }},
+    const std::vector<Case> cases = {
+        {"library missing",
+         [] { UseAccessLibrary("/nonexistent/libxrbipmb.so"); },
+         {"Cannot open /nonexistent/libxrbipmb.so (", "No such file or directory",
+          "); XRBIPMB_LIBRARY names it"}},
+        {"file is no library",
+         [&] { UseAccessLibrary(notALibrary); },
+         {"Cannot open " + notALibrary + " (" + notALibrary + ": ", "XRBIPMB_LIBRARY names it"}},
         {"library lacks set_cached_fru",
-         [] { UseAccessLibrary(BuildPath("lib/libxrbipmb_lacking_symbol.so")); }},
+         [] { UseAccessLibrary(BuildPath("lib/libxrbipmb_lacking_symbol.so")); },
+         {BuildPath("lib/libxrbipmb_lacking_symbol.so") +
+          " lacks the access library operations set_cached_fru; XRBIPMB_LIBRARY names it"}},
+        {"empty setting: the default path",
+         [] { UseAccessLibrary(""); },
+         {"Cannot open /usr/lib/libxrbipmb.so (", "the default path: XRBIPMB_LIBRARY is empty"}},
         {"dispatch client does not start",
          [] {
              UseSimulator(
                  ExampleRackWith("nostart", "<faults><fault type=\"startFailure\"/></faults>"));
-         }},
+         },
+         {"start_dispatch_client answered "}},
         {"start operation fails",
          [] {
              UseSimulator(ExampleRackWith("startop",
                                           "<faults><fault type=\"operation\" "
                                           "operation=\"start_dispatch_client\"/></faults>"));
-         }},
+         },
+         {"start_dispatch_client answered "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (std::string(c.label).find("default path") != std::string::npos &&
+            access("/usr/lib/libxrbipmb.so", F_OK) == 0)
+            continue;  // a machine with the real access library installed
         Host::Get().Reset();
         c.arrange();
         Session session;
         const XmlObject answer = session.Identify();
         EXPECT_EQ(answer.GetTag(), xmldef::idResult);
         EXPECT_TRUE(Devices(answer).empty());
-        EXPECT_EQ(ErrorCodeOf(answer), kStartFailure);
+        const std::vector<const XmlObject*> found = answer.FindObjects(xmldef::error);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->GetAttributeValue(xmldef::errorCode, ""), kStartFailure);
+        EXPECT_EQ(found[0]->GetAttributeValue(xmldef::key, ""), "RackTestComponent.ID");
+        const std::string detail = found[0]->GetContent();
+        size_t at = 0;
+        for (const std::string& part : c.reason) {
+            at = detail.find(part, at);
+            ASSERT_NE(at, std::string::npos) << "\"" << part << "\" in: " << detail;
+        }
+        // The "Error" event describes it as every answered error is: code - key;content.
         const std::vector<std::string> errors = Host::Get().ErrorEvents();
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(kStartFailure), std::string::npos);
+        EXPECT_EQ(errors[0], std::string(kStartFailure) + " - RackTestComponent.ID;" + detail);
         // Runs on the missing device are answered, not crashed.
         EXPECT_EQ(ErrorCodeOf(session.Run("NoFaultsFoundTest")), "Device not found");
         ExpectRecovery(session);
@@ -83,15 +112,15 @@ TEST_F(AccessLibraryFaultsTest, BusStoppingDuringIdentificationIsReported) {
     EXPECT_EQ(run.GetAttributeValue(xmldef::currentState, ""), "failed");
     EXPECT_NE(ErrorCodeOf(run), "");
     // The tests that read the chassis values cached at identification say they are missing
-    // rather than reading zeros; a chassis the rack does not have still reads as empty.
+    // rather than reading zeros, for a chassis of the rack and for one past it alike.
     for (const char* test :
          {"chassisPowerZoneTest", "serialNumberFormatTest", "firmwareValidationTest"}) {
         SCOPED_TRACE(test);
         EXPECT_EQ(ErrorCodeOf(session.Run(test, "chassisNo=\"0\"")), kRackDataMissing);
     }
-    EXPECT_EQ(session.Run("chassisPowerZoneTest", "chassisNo=\"5\" chassisPowerZone=\"0\"")
-                  .GetAttributeValue(xmldef::currentState, ""),
-              "passed");
+    EXPECT_EQ(
+        ErrorCodeOf(session.Run("chassisPowerZoneTest", "chassisNo=\"5\" chassisPowerZone=\"0\"")),
+        kRackDataMissing);
     ExpectRecovery(session);
 }
 

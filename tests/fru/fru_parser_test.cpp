@@ -282,6 +282,24 @@ TEST(FruParser, BoardFieldsAndCustomFields) {
     }
 }
 
+// The area ends inside a custom field: the bytes after it in the buffer (the field's rest,
+// the end marker, the checksum, another area) are no part of the field, by any margin.
+TEST(FruParser, ACustomFieldRunningPastItsAreaIsNotRead) {
+    const Bytes fields = Concat({Text8("M"), Text8("Prod"), Text8("S"), Text8("P"), Text8("F"),
+                                 Text8(std::string("\xD7") + "0123456789")});
+    const Bytes area = BoardArea(fields);
+    const size_t fieldEnd = 6 + fields.size();  // version, length, language, date, fields
+    for (size_t cut = 1; cut <= 11; ++cut) {
+        KqFruParser parser;
+        EXPECT_EQ(parser.fruParseBoardArea(area.data(), fieldEnd - cut), 1) << cut;
+        EXPECT_STREQ(parser.board.oemPartNumber, "") << "area cut " << cut << " bytes early";
+        EXPECT_STREQ(parser.board.productName, "Prod");
+    }
+    KqFruParser whole;
+    EXPECT_EQ(whole.fruParseBoardArea(area.data(), area.size()), 0);
+    EXPECT_STREQ(whole.board.oemPartNumber, "0123456789");
+}
+
 TEST(FruParser, ChassisTextsAreLimitedTo24Characters) {
     const std::string longText(40, 'X');
     const Bytes area = ChassisArea(Concat({Text8(longText), Text8("SER")}));
@@ -343,6 +361,13 @@ TEST(FruParser, EveryTruncatedPrefixFailsCleanly) {
 
 TEST(FruParser, MultiRecordWalk) {
     const Bytes mezz = MezzRecord({{1, 0, {1, 0}}}, {}, 1, {0x7E});
+    // N records of a DC output before the mezzanine record, none ending the list.
+    const auto after = [&mezz](int records) {
+        Bytes all;
+        for (int i = 0; i < records; ++i)
+            all = Concat({all, MultiRecord(0x01, Bytes(8, 0), false)});
+        return Concat({all, MultiRecord(0xD0, mezz, true)});
+    };
     struct {
         const char* what;
         Bytes records;
@@ -355,6 +380,8 @@ TEST(FruParser, MultiRecordWalk) {
         {"unaccepted type stops the walk",
          Concat({MultiRecord(0xC5, Bytes(8, 0), false), MultiRecord(0xD0, mezz, true)}),
          kFruRecordType, false},
+        {"the fifth record is walked", after(4), kFruOk, true},
+        {"a sixth is not", after(5), kFruOk, false},
         {"end of list ends the walk",
          Concat({MultiRecord(0x01, Bytes(8, 0), true), MultiRecord(0xD0, mezz, true)}), kFruOk,
          false},

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/private_device.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
 
@@ -307,6 +309,9 @@ TEST_F(Persist, RegisteringANameTwiceKeepsTheFirst) {
 }
 
 TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
+    // A device of the test's own: a regression can reach no device of the machine.
+    const support::TempDir devices;
+    const support::PrivateDevice device(devices.Path() + "/null");
     const std::string link = path_ + ".link";
     const std::string fifo = path_ + ".fifo";
     const std::string absent = path_ + ".absent";
@@ -319,7 +324,7 @@ TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
         {"symbolic link to it", link, true},
         {"dangling symbolic link", absent + ".link", false},
         {"FIFO", fifo, false},
-        {"device", "/dev/null", false},
+        {"device", device.Path(), false},
         {"folder", "/tmp", false},
         {"missing folder", "/nonexistent-folder/state", false},
     };
@@ -346,8 +351,7 @@ TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
         EXPECT_NE(access(absent.c_str(), F_OK), 0);
         ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
         EXPECT_TRUE(S_ISFIFO(status.st_mode));
-        ASSERT_EQ(stat("/dev/null", &status), 0);
-        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        EXPECT_TRUE(device.Unchanged());
         for (const std::string& made : {link, absent + ".link", fifo})
             unlink(made.c_str());
     }

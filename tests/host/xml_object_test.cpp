@@ -106,8 +106,12 @@ TEST(XmlObject, SerialisingFindsEscapesAtEveryPositionOfLongTexts) {
 }
 
 TEST(XmlObject, MalformedTextNamesReasonAndOffset) {
+    // Past a few attributes, names are checked through a set: a repeat is found there too.
+    std::string many = "<e";
+    for (int i = 0; i < 40; ++i)
+        many += " a" + std::to_string(i) + "=\"\"";
     struct Case {
-        const char* input;
+        std::string input;
         const char* detail;
     } cases[] = {
         {"", "No document element found at offset 0"},
@@ -118,6 +122,8 @@ TEST(XmlObject, MalformedTextNamesReasonAndOffset) {
         {"<a/>text", "Text outside the root element at offset 4"},
         {"<!-- only a comment -->", "No document element found at offset 0"},
         {"<runTest device=\"a\" device=\"b\"/>", "Duplicate attribute device at offset 1"},
+        {many + " a3=\"x\"/>", "Duplicate attribute a3 at offset 1"},
+        {"<r>" + many + " a39=\"\"/></r>", "Duplicate attribute a39 at offset 4"},
         {"<a x=\"&#0;\"/>", "Reference to a character not allowed in XML at offset 6"},
         {"<a>&#x1;</a>", "Reference to a character not allowed in XML at offset 3"},
         {"<a>&#xD800;</a>", "Reference to a character not allowed in XML at offset 3"},

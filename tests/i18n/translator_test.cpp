@@ -6,6 +6,7 @@
 #include <string>
 
 #include "i18n/mo_file.h"
+#include "support/memory_limit.h"
 #include "vex/translate.h"
 
 namespace {
@@ -176,6 +177,34 @@ TEST_F(Translator, UnsafeEntriesAreLeftOut) {
     Use("de", {"probe"});
     for (const auto& c : cases)
         EXPECT_EQ(Translate(c.source), c.used ? c.translation : std::string(c.source)) << c.source;
+}
+
+// Many entries pointing at one long translation: each would be checked and copied again, so
+// a file of one megabyte could take gigabytes. Such a catalogue is refused as a whole, and
+// reading it stays within a small multiple of its size (checked under an address-space
+// limit, in a child, so a regression cannot exhaust the machine's memory).
+TEST_F(Translator, CataloguesWithSharedStringsAreRefusedWithinTheirSize) {
+    if (!support::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    constexpr size_t kTranslationBytes = 1 << 20;
+    constexpr uint32_t kEntries = 200;
+    std::vector<MoEntry> entries{{"Yes", std::string(kTranslationBytes, 'J')}};
+    for (uint32_t n = 1; n < kEntries; ++n)
+        entries.push_back({"Text " + std::to_string(n), ""});
+    std::string bytes = MoFile(entries);
+    // Every translation but the header's (entry 0) points at the long one (entry 1).
+    const size_t translationTable = 28 + 8 * (kEntries + 1);
+    for (uint32_t n = 2; n <= kEntries; ++n)
+        bytes.replace(translationTable + 8 * n, 8, bytes, translationTable + 8, 8);
+    locale.Put("de", "shared", bytes);
+    locale.Put("de", "after", MoFile({{"No", "Nein"}}));
+
+    const int status = support::RunInBoundedChild(8 * bytes.size(), [] {
+        Use("de", {"shared", "after"});
+        return Translate("Yes") == "Yes" && Translate("Text 7") == "Text 7" &&
+               Translate("No") == "Nein";
+    });
+    EXPECT_EQ(status, 0) << "1 when the catalogue was used, 2 when memory ran out";
 }
 
 }  // namespace

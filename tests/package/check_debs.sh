@@ -2,7 +2,8 @@
 # check_debs.sh DIR: checks the Debian packages in DIR. Every shared object lies in the
 # component's private folder (nothing at the access library's fixed path
 # /usr/lib/libxrbipmb.so, nothing in the linker's search path), each file is in the
-# package it belongs to, the unpacked packages run, and lintian finds no error.
+# package it belongs to, the Multi-Arch and Suggests fields are right, the unpacked
+# packages run, and lintian reports neither error nor warning.
 set -euo pipefail
 dir="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -55,6 +56,15 @@ for path in "${!owner[@]}"; do
 done
 [[ "$(dpkg-deb -f "$dir"/vexhost_*.deb Depends)" == *"vorlan (= "* ]] ||
     fail "vexhost does not depend on vorlan"
+# Each architecture's component, development files and simulator install beside the
+# others'; vexhost is one program for all.
+for deb in "${debs[@]}"; do
+    package="$(dpkg-deb -f "$deb" Package)"
+    case "$package" in vexhost) want=foreign ;; *) want=same ;; esac
+    got="$(dpkg-deb -f "$deb" Multi-Arch)"
+    [ "$got" = "$want" ] || fail "$package: Multi-Arch '$got', not '$want'"
+done
+[ "$(dpkg-deb -f "$dir"/vorlan_*.deb Suggests)" = vorlan-sim ] || fail "vorlan does not suggest vorlan-sim"
 
 # Unpacked together, the Debian layout works: vexhost finds its private folder.
 work="$(mktemp -d)"
@@ -70,8 +80,8 @@ grep -q 'unbekannter Befehl' "$work/usage.out" || fail "unpacked vexhost not in 
 
 command -v lintian >/dev/null || fail "lintian is not installed"
 lintian_status=0
-lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.out" 2>&1 ||
+lintian --fail-on error,warning --tag-display-limit 0 "${debs[@]}" >"$work/lintian.out" 2>&1 ||
     lintian_status=$?
 grep -v '^running with root' "$work/lintian.out" || true
-[ $lintian_status -eq 0 ] || fail "lintian reports errors"
-echo "${#debs[@]} $arch packages: layout, contents and unpacked vexhost fine; no lintian error"
+[ $lintian_status -eq 0 ] || fail "lintian reports errors or warnings"
+echo "${#debs[@]} $arch packages: layout, contents, fields and unpacked vexhost fine; lintian clean"

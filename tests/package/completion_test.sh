@@ -23,7 +23,11 @@ complete_line() {
     done
 }
 
-complete_line "" catalog id run version
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+touch "$work/list.xml" "$work/rack.html"
+
+complete_line "" catalog id run version help
 complete_line "--s" --state --sim --sim=
 complete_line "--sim ru" run
 complete_line "--sim run " rack0
@@ -40,6 +44,31 @@ complete_line "--format=j" json
 complete_line "help r" run
 complete_line "--sim fru --" --dump --check
 complete_line "report -" -o --output --run-tests --json
+
+complete_line "--lang " de
+complete_line "--lang=" de
+# File parameters and report's files are file names.
+complete_line "--sim run rack0 firmwareValidationTest firmwareFileName=$work/l" "$work/list.xml"
+complete_line "--sim run rack0 VerifyUpdateFruTest inputFileName=$work/" "$work/list.xml"
+complete_line "report -o $work/r" "$work/rack.html"
+complete_line "--sim=$work/l" "$work/list.xml"
+
+# Device names never ask the rack: the simulator would write its statistics once its
+# dispatcher started. From the catalogue, and from a state file when one is named (read,
+# never written).
+export XRBIPMB_STATS="$work/stats"
+complete_line "--sim run " rack0
+complete_line "--sim=/nonexistent/rack.xml diagnose " rack0
+[ ! -e "$work/stats" ] || { echo "FAIL: completing a device asked the rack" >&2; status=1; }
+unset XRBIPMB_STATS
+"$vexhost" --sim --state "$work/saved.vxs" id >/dev/null || status=1
+cp "$work/saved.vxs" "$work/before.vxs"
+export XRBIPMB_STATS="$work/stats"
+complete_line "--sim --state $work/saved.vxs run " rack0
+complete_line "--sim --state=$work/saved.vxs run rack0 chassisP" chassisPowerZoneTest
+[ ! -e "$work/stats" ] || { echo "FAIL: completing from a state file asked the rack" >&2; status=1; }
+cmp -s "$work/saved.vxs" "$work/before.vxs" || { echo "FAIL: the state file changed" >&2; status=1; }
+unset XRBIPMB_STATS
 
 # Nothing is offered that the word does not start with.
 complete_line "--sim run rack0 zzz"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD LIBDIR PROGRAM.c "CC FLAGS": installs BUILD into a temporary DESTDIR
 # under a prefix other than the configured one, runs the installed vexhost, builds a C host
-# against the installed headers found with pkg-config, and renders the manual pages.
+# and the installed example host against the installed headers found with pkg-config, and
+# renders the manual pages.
 set -euo pipefail
 build="$1" libdir="$2" source="$3"
 read -r -a cc <<<"$4"
@@ -42,6 +43,17 @@ componentdir="$(pkg-config --variable=componentdir vorlan)"
 "$work/host" "$componentdir/libvorlan.so" >"$work/host.out" ||
     fail "the C host: $(cat "$work/host.out")"
 
+# The example host, built from the installed copy with its Makefile, finds the component
+# through pkg-config and the simulator through the simdir variable.
+cp -r "$root/share/doc/vorlan-dev/examples/host" "$work/example"
+make -s -C "$work/example" CC="${cc[*]}" >"$work/make.out" 2>&1 ||
+    fail "building the installed example host: $(cat "$work/make.out")"
+XRBIPMB_LIBRARY="$(pkg-config --variable=simdir vorlan)/libxrbipmb.so" XRBIPMB_BUS_KBPS=0 \
+    "$work/example/vorlan-example-host" "$work/example.state" </dev/null >"$work/example.out" 2>&1 ||
+    fail "the example host: $(cat "$work/example.out")"
+grep -qx 'device rack0: Lab Rack 07' "$work/example.out" ||
+    fail "the example host found no rack: $(cat "$work/example.out")"
+
 # Manual pages render without a warning.
 pages=("$root"/share/man/man*/*.gz)
 [ ${#pages[@]} -eq 4 ] || fail "expected 4 manual pages, found: ${pages[*]}"
@@ -50,4 +62,4 @@ for page in "${pages[@]}"; do
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 [ -f "$root/share/bash-completion/completions/vexhost" ] || fail "no bash completion"
-echo "installed under $prefix: vexhost runs, C host built, ${#pages[@]} manual pages clean"
+echo "installed under $prefix: vexhost runs, C hosts built and run, ${#pages[@]} manual pages clean"

@@ -32,7 +32,13 @@ class CachedRack : public racktest::InWorkFolder {
     void SetUp() override {
         InWorkFolder::SetUp();
         device.rackNav = new CRackIpmb;
+        // A rack of four chassis, each recorded at identification.
+        device.rackNav->rackInfo.chassisCount = kRackChassis;
+        for (int i = 0; i < kRackChassis; ++i)
+            Chassis(i).chassisCount = kRackChassis;
     }
+
+    static constexpr int kRackChassis = 4;
 
     chassis_fru_cache& Chassis(int index) { return device.rackNav->fruCache[index]; }
 
@@ -81,8 +87,13 @@ TEST_F(CachedRack, ZoneSettingsComparesTheCachedZone) {
     Chassis(3).powerZone = 4;
     ZoneSettingsTest* test = Add<ZoneSettingsTest>();
     EXPECT_EQ(Run(test, "chassisNo=\"3\" chassisPowerZone=\"4\"").state, xmldef::passed);
-    // A slot that identification did not fill holds zone 0.
-    EXPECT_EQ(Run(test, "chassisNo=\"9\" chassisPowerZone=\"0\"").state, xmldef::passed);
+    // A chassis past the rack's holds zone 0, which is not the rack's answer.
+    const Outcome outside = Run(test, "chassisNo=\"9\" chassisPowerZone=\"0\"");
+    EXPECT_EQ(outside.message, "Required rack configuration data is missing");
+    EXPECT_NE(
+        outside.detail.find("Chassis 9 is not in the rack: the rack reported 4 chassis (0 to 3)"),
+        std::string::npos)
+        << outside.detail;
     const Outcome wrong = Run(test, "chassisNo=\"3\"");  // expected zone defaults to 1
     EXPECT_EQ(wrong.state, xmldef::failed);
     EXPECT_EQ(wrong.message, "Incorrect Power Zone value detected.");
@@ -141,6 +152,7 @@ TEST_F(CachedRack, SerialNumberFormatNeedsAnAvailableBladeEnclosure) {
     EXPECT_EQ(Run(test, "chassisNo=\"2\"").message, "Missing Error Description");
     EXPECT_EQ(Run(test, "chassisNo=\"4\"").message, "Currently this chassis is not available.");
     // An entry nobody filled: count 0, so chassis 0 of an empty rack is "available".
+    device.rackNav->rackInfo.chassisCount = 0;
     device.rackNav->fruCache[0] = chassis_fru_cache{};
     EXPECT_EQ(Run(test, "chassisNo=\"0\"").message,
               "It is not a blade enclosure. Serial number format test only applicable for blade "

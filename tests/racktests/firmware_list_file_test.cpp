@@ -5,6 +5,7 @@
 
 #include "file_fixture.h"
 #include "racktests/firmware_list_file.h"
+#include "support/memory_limit.h"
 #include "vex/vex.h"
 
 namespace {
@@ -85,6 +86,24 @@ TEST_F(FirmwareListFile, RefusesWhatTheTableCannotHold) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadError(Write("case.xml", c.body)), c.message) << c.name;
+}
+
+// A list that is too large is refused, not ignored like a missing one: ignoring it could
+// let a rejected revision pass. Read up to one byte past the limit, so /dev/zero is refused
+// at once (checked under a memory limit, so a regression cannot exhaust the machine).
+TEST_F(FirmwareListFile, AFileLargerThanTheLimitIsRefusedUnread) {
+    const std::string list = "<FIRMWARE>" + Chassis("0", "2.1") + "</FIRMWARE>";
+    const std::string atLimit = list + std::string(kMaxFirmwareListBytes - list.size(), '\n');
+    FirmwareExclusionTable table;
+    ASSERT_TRUE(ReadFirmwareListFile(Write("limit.xml", atLimit), table));
+    EXPECT_TRUE(table.Excludes(0, 2, 0x10));
+    const std::string refused = "Firmware list file is larger than 1048576 bytes. [detail]";
+    EXPECT_EQ(ReadError(Write("over.xml", atLimit + "\n")), refused);
+    if (!support::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    const int status = support::RunInBoundedChild(
+        4 * kMaxFirmwareListBytes, [&] { return ReadError("/dev/zero") == refused; });
+    EXPECT_EQ(status, 0) << "2: memory ran out";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "file_fixture.h"
 #include "racktests/fru_input_file.h"
+#include "support/memory_limit.h"
 #include "vex/vex.h"
 
 namespace {
@@ -146,6 +147,28 @@ TEST_F(FruInputFile, FileValuesReadTheFirstNonEmptyLine) {
     EXPECT_EQ(TakeSerialNumber("File:abcdefghijklmnopqrstuvwxyz"), "CUT1");
     for (const char* refused : {"File:blank.txt", "File:long.txt", "File:absent.txt"})
         EXPECT_EQ(TakeError(refused), "Serial Number format or size is invalid.") << refused;
+}
+
+// The file is read up to one byte past its limit: a larger one, or a device without end, is
+// refused with the limit's message (checked under a memory and time limit, so a regression
+// cannot exhaust the machine).
+TEST_F(FruInputFile, AFileLargerThanTheLimitIsRefusedUnread) {
+    const std::string list =
+        "<FRU><CHASSIS value=\"1\">" + Enclosure("30", "0E", "S1") + "</CHASSIS></FRU>";
+    const std::string atLimit = list + std::string(kMaxFruInputFileBytes - list.size(), ' ');
+    const std::string tooLarge = "Input file is larger than 1048576 bytes.";
+    FruComponentTable table{};
+    EXPECT_EQ(ReadFruInputFile(Write("limit.xml", atLimit), table), 1);
+    EXPECT_EQ(ReadError(Write("over.xml", atLimit + " "), table), tooLarge);
+    if (!support::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    const int status = support::RunInBoundedChild(4 * kMaxFruInputFileBytes, [&] {
+        FruComponentTable inChild{};
+        // A "File:" serial number reads a bounded part of the file for its first line.
+        return ReadError("/dev/zero", inChild) == tooLarge &&
+               TakeError("File:/dev/zero") == "Serial Number format or size is invalid.";
+    });
+    EXPECT_EQ(status, 0) << "2: memory ran out; 142: the reading did not end";
 }
 
 }  // namespace

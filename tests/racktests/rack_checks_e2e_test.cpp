@@ -53,6 +53,10 @@ void ExpectOutcomes(const RunResult& result, const Case& c) {
 
 TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
     const std::string list = std::string(VORLAN_SOURCE_DIR) + "/examples/firmware-list.xml";
+    // A list too large to read fails the run; ignored like a missing one, chassis 0 would pass.
+    const support::TempDir folder;
+    const std::string large =
+        folder.Write("large.xml", "<FIRMWARE/>" + std::string(1024 * 1024, '\n'));
     const Case cases[] = {
         {"chassisPowerZoneTest", "chassisNo=\"1\" chassisPowerZone=\"2\"", nullptr, ""},
         {"chassisPowerZoneTest", "chassisNo=\"1\"", "Incorrect Power Zone value detected.",
@@ -62,6 +66,8 @@ TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
         {"firmwareValidationTest", "chassisNo=\"1\" chassisCntlrFWRev=\"2.08\"", nullptr, ""},
         {"firmwareValidationTest", "chassisNo=\"0\" firmwareFileName=\"" + list + "\"",
          "Firmware Revision version is not a valid.", ""},
+        {"firmwareValidationTest", "chassisNo=\"0\" firmwareFileName=\"" + large + "\"",
+         "Firmware list file is larger than 1048576 bytes.", "large.xml"},
         {"serialNumberFormatTest", "chassisNo=\"0\"", nullptr, ""},
         {"serialNumberFormatTest", "chassisNo=\"1\"",
          "Blade enclosure's serial number length is more than 10 characters.", ""},
@@ -75,6 +81,37 @@ TEST_F(DefaultRack, CacheChecksReportEachOutcome) {
     };
     for (const Case& c : cases)
         ExpectOutcomes(Run(c.test, c.attributes), c);
+}
+
+// The default rack has three chassis. The cache's entries past them hold zeros, which are
+// no answer of the rack: power zone 0 and firmware 0.0 must not pass there, whether the cache
+// was filled by this identification or restored from the state file.
+TEST(ChassisPastTheRack, FailsFreshAndRestored) {
+    const char* const missing = "Required rack configuration data is missing";
+    const char* const outside = "the rack reported 3 chassis (0 to 2) at the last identification";
+    const Case cases[] = {
+        {"chassisPowerZoneTest", "chassisNo=\"7\" chassisPowerZone=\"0\"", missing, outside},
+        {"chassisPowerZoneTest", "chassisNo=\"3\" chassisPowerZone=\"0\"", missing, outside},
+        {"firmwareValidationTest", "chassisNo=\"7\" chassisCntlrFWRev=\"0.0\"", missing, outside},
+        {"firmwareValidationTest", "chassisNo=\"10\" chassisCntlrFWRev=\"0.0\"", missing, outside},
+        {"serialNumberFormatTest", "chassisNo=\"11\"", "Currently this chassis is not available.",
+         ""},
+        {"chassisPowerZoneTest", "chassisNo=\"1\" chassisPowerZone=\"2\"", nullptr, ""},
+    };
+    racktest::TempDir folder;
+    const std::string state = folder.Path() + "/vorlan.state";
+    racktest::UseRack("");
+    {
+        racktest::Session fresh(state);
+        fresh.Identify();
+        for (const Case& c : cases)
+            ExpectOutcomes(fresh.Run(c.test, "retries=\"0\" " + c.attributes), c);
+    }
+    racktest::Session restored(state);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("restored");
+        ExpectOutcomes(restored.Run(c.test, "retries=\"0\" " + c.attributes), c);
+    }
 }
 
 TEST(NoFaultsFound, JudgesTheLiveHealthOfAPowerSupplyEnclosure) {

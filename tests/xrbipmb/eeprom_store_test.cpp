@@ -15,6 +15,7 @@
 #include "eeprom_store.h"
 #include "sim_support.h"
 #include "support/files.h"
+#include "support/private_device.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ bool HoldsImage(const std::string& path) {
 }
 
 TEST(EepromStore, WhatThePathNames) {
+    // A device of the test's own: a regression can reach no device of the machine.
+    const TempDir devices;
+    const support::PrivateDevice device(devices.Path() + "/null");
     struct Case {
         const char* what;
         std::string rack;  // the image's name is rack + "_0010_01.fru"
@@ -100,12 +104,14 @@ TEST(EepromStore, WhatThePathNames) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
              EXPECT_NE(access((folder + "/absent").c_str(), F_OK), 0);
          }},
-        {"a symbolic link to /dev/null", "R",
-         [](const std::string&, const std::string& path) { symlink("/dev/null", path.c_str()); },
+        {"a symbolic link to a device", "R",
+         [&device](const std::string&, const std::string& path) {
+             symlink(device.Path().c_str(), path.c_str());
+         },
          false,
-         [](const std::string&, const std::string& path) {
+         [&device](const std::string&, const std::string& path) {
              EXPECT_TRUE(S_ISLNK(Lstat(path).st_mode));
-             EXPECT_TRUE(S_ISCHR(Lstat("/dev/null").st_mode));
+             EXPECT_TRUE(device.Unchanged());
          }},
         {"a FIFO, which a load does not wait on either", "R",
          [](const std::string&, const std::string& path) { mkfifo(path.c_str(), 0600); }, false,

@@ -105,6 +105,22 @@ TEST(ModelParser, RefusesMoreThanTwelveChassis) {
         << error;
 }
 
+TEST(ModelParser, RefusesMoreThanItsFaults) {
+    std::string faults = "  <faults>\n";
+    for (int i = 0; i <= 1024; ++i)
+        faults += "<fault type=\"operation\" operation=\"get_chassis\" instance=\"" +
+                  std::to_string(i % 256) + "\"/>\n";
+    RackModel model;
+    std::string error;
+    EXPECT_TRUE(ParseRackModel(Rack("", faults.substr(0, faults.rfind("<fault")) + "</faults>\n"),
+                               "m.xml", &model, &error))
+        << error;
+    EXPECT_FALSE(ParseRackModel(Rack("", faults + "</faults>\n"), "m.xml", &model, &error));
+    EXPECT_NE(error.find("m.xml:1032: <fault>: a rack model holds at most 1024 faults"),
+              std::string::npos)
+        << error;
+}
+
 TEST(ExampleRacks, ParseAndMatchTheBuiltInRack) {
     const std::string dir = VORLAN_SOURCE_DIR "/examples/racks/";
     EXPECT_EQ(simtest::ReadText(dir + "default.xml"), xrbipmb::kDefaultRackXml);

@@ -158,10 +158,8 @@ std::string TestComponent::ExecuteXMLCommand(const std::string& commandText) {
         return busy.GetXml();
     } catch (const VexError& error) {
         XmlObject element(error.GetXml());
-        const std::string code = element.GetAttributeValue(xmldef::errorCode, "");
-        const std::string key = element.GetAttributeValue(xmldef::key, "");
         try {
-            WriteEventLog(Translate("Error"), code + " - " + key + ";" + element.GetContent());
+            WriteErrorEvent(element);
         } catch (const VexError& eventError) {
             // Without a callback the event cannot go anywhere; the host still gets the
             // answer that explains the original failure.
@@ -305,6 +303,12 @@ void TestComponent::WriteEventLog(const std::string& caption, const std::string&
     event.SetAttribute(xmldef::caption, caption);
     event.SetAttribute(xmldef::description, description);
     SendEventNotification(event.GetXmlString());
+}
+
+void TestComponent::WriteErrorEvent(const XmlObject& error) {
+    const std::string code = error.GetAttributeValue(xmldef::errorCode, "");
+    const std::string key = error.GetAttributeValue(xmldef::key, "");
+    WriteEventLog(Translate("Error"), code + " - " + key + ";" + error.GetContent());
 }
 
 bool TestComponent::CatalogInProcess() const {

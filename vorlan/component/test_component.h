@@ -92,6 +92,9 @@ class VORLAN_EXPORT TestComponent : public Persistent {
     // causes an event does not deadlock.
     std::string SendEventNotification(const std::string& text);
     void WriteEventLog(const std::string& caption, const std::string& description);
+    // The "Error" event of an error element (code " - " key ";" content), as every error
+    // answered to the host is logged.
+    void WriteErrorEvent(const XmlObject& error);
 
     // The folder diagnostics write to: KQDIAGSWRITEDIR when it names an existing folder
     // (one trailing "/" removed), else ".". Computed once per process.

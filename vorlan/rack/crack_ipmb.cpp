@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "persist/stream_ops.h"
 #include "rack/rack_limits.h"
@@ -120,10 +121,15 @@ int CRackIpmb::alert_handler(int /*event*/, void* /*data*/) {
 RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
     if (dispatchStarted)
         return RACKNAV_SUCCESS;
-    if (!ipmbLib.LoadFunctionTable())
+    startFailure.clear();
+    if (!ipmbLib.LoadFunctionTable()) {
+        startFailure = ipmbLib.LoadFailure();
         return RACKNAV_DISPATCH_START;
-    if (ipmbLib.start_dispatch_client(&CRackIpmb::termination_handler) != 0) {
+    }
+    const int started = ipmbLib.start_dispatch_client(&CRackIpmb::termination_handler);
+    if (started != 0) {
         dbgprintf("start dispatch client failed.\n");
+        startFailure = "start_dispatch_client answered " + std::to_string(started);
         return RACKNAV_DISPATCH_START;
     }
     startedNavigators.fetch_add(1);
@@ -131,9 +137,11 @@ RACKNAVcode CRackIpmb::RackNav_StartIpmbDispatcher() {
     g_bDispatchStarted = true;
     ipmbLib.ipmb_change_cfg(5000, 3);
     std::memset(&rackInfo, 0, sizeof(rackInfo));
-    if (ipmbLib.ipmb_get_data(XRBIPMB_KIND_RACK, 0, 0, 1, &rackInfo) < 0) {
+    const int rackRead = ipmbLib.ipmb_get_data(XRBIPMB_KIND_RACK, 0, 0, 1, &rackInfo);
+    if (rackRead < 0) {
         if (startedNavigators.fetch_sub(1) == 1)
             ipmbLib.stop_dispatch_client();
+        startFailure = "ipmb_get_data of the rack record answered " + std::to_string(rackRead);
         return RACKNAV_RACK_INFO;
     }
     const int chassisCount = ChassisCountOf(rackInfo);

@@ -50,6 +50,9 @@ class VORLAN_EXPORT CRackIpmb : public Persistent {
     int LoadDLLProvider();
     bool RackNav_IsDispatchStarted() const { return dispatchStarted; }
     RACKNAVcode RackNav_StartIpmbDispatcher();
+    // Why the last RackNav_StartIpmbDispatcher that did not start failed, in the access
+    // library's and the loader's words; empty when it started.
+    const std::string& StartFailure() const { return startFailure; }
     static void termination_handler(int reason);
     // True when the dispatch client has ended (its termination handler ran) since this
     // navigator started it: what the navigator had not read by then never will be.
@@ -157,6 +160,7 @@ class VORLAN_EXPORT CRackIpmb : public Persistent {
   private:
     // The count of dispatch client endings when this navigator started the client.
     unsigned dispatchEndingsAtStart = 0;
+    std::string startFailure;
 
     // Route for the health queries of chassis index: the local chassis (-1) when it is the
     // one this server sits in.

@@ -105,7 +105,7 @@ void RackDevice::DoID(XmlObject& element, bool catalogOnly) {
         const RACKNAVcode started = rackNav->RackNav_StartIpmbDispatcher();
         if (started != RACKNAV_SUCCESS) {
             dbgprintf("ERROR string xrbimpb.dll dispatcher\n");
-            AddIdFailure(element, started);
+            AddIdFailure(element, started, rackNav->StartFailure());
             return;
         }
         rackNav->DumpRackInfo();

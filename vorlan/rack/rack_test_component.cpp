@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fru/fru_eeprom_reader.h"
+#include "rack/crack_ipmb.h"
 #include "rack/rack_device.h"
 #include "rack/rackxml.h"
 #include "vex/errors.h"
@@ -60,14 +61,15 @@ std::string RackTestComponent::ID() {
     } else {
         // A rack that cannot be reached still answers with no device, but says why: an
         // empty answer alone would read as a rack with nothing in it.
-        const std::string failure = rackDiscovery(devices);
+        const RackStartFailure failure = rackDiscovery(devices);
         for (Device* device : devices)
             result.AddObject(XmlObject(device->ID(false)));
-        if (!failure.empty()) {
-            VexError error(failure, "");
+        if (!failure.message.empty()) {
+            VexError error(failure.message, failure.detail);
             error.CrossReference("RackTestComponent", "ID");
-            result.AddObject(XmlObject(error.GetXml()));
-            WriteEventLog(Translate("Error"), failure);
+            const XmlObject element(error.GetXml());
+            result.AddObject(element);
+            WriteErrorEvent(element);
         }
     }
     const std::string text = result.GetXmlString();
@@ -75,17 +77,18 @@ std::string RackTestComponent::ID() {
     return text;
 }
 
-// The message of the navigator's failure when the rack cannot be started, else empty.
-std::string rackDiscovery(DeviceSet& devices) {
+RackStartFailure rackDiscovery(DeviceSet& devices) {
     RackDevice* device = new RackDevice("rack0");
     const RACKNAVcode code = device->Startup();
     if (code != RACKNAV_SUCCESS) {
+        RackStartFailure failure{RackDevice::ErrorCodeToString(code),
+                                 device->GetNavigator()->StartFailure()};
         delete device;
-        return RackDevice::ErrorCodeToString(code);
+        return failure;
     }
     device->SetCaption("Rack " + std::to_string(1));
     device->SetDescription(rackxml::rackDescription);
     if (!devices.insert(device).second)
         delete device;
-    return std::string();
+    return {};
 }

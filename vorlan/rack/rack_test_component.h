@@ -29,6 +29,13 @@ class VORLAN_EXPORT RackTestComponent : public TestComponent {
     std::string ID() override;
 };
 
+// Why a rack could not be reached: the navigator's message (its status code's) and the
+// reason in the access library's and the loader's words. Both empty when it was reached.
+struct RackStartFailure {
+    std::string message;
+    std::string detail;
+};
+
 // Discovers the rack: a started RackDevice "rack0" joins the devices; a rack that cannot
-// be reached adds nothing. Always answers an empty text.
-std::string rackDiscovery(DeviceSet& devices);
+// be reached adds nothing and is answered with why.
+RackStartFailure rackDiscovery(DeviceSet& devices);

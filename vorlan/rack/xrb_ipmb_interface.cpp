@@ -3,12 +3,22 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "util/environment.h"
 #include "vex/trace.h"
 
-std::string XrbIpmbLibraryPath() {
-    const char* override = TrustedEnvironmentValue("XRBIPMB_LIBRARY");
-    return override != nullptr ? override : kXrbIpmbDefaultPath;
+AccessLibraryChoice ChooseAccessLibrary() {
+    const char* named = TrustedEnvironmentValue(kXrbIpmbPathVariable);
+    if (named != nullptr)
+        return {named, std::string(kXrbIpmbPathVariable) + " names it"};
+    // TrustedEnvironmentValue gives nothing for three reasons; a reason names the one that held.
+    const char* raw = std::getenv(kXrbIpmbPathVariable);
+    const char* state = raw == nullptr ? "is not set"
+                        : *raw == '\0' ? "is empty"
+                                       : "is ignored, the process runs with raised privileges";
+    return {kXrbIpmbDefaultPath,
+            std::string("the default path: ") + kXrbIpmbPathVariable + " " + state};
 }
 
 namespace {
@@ -18,20 +28,34 @@ bool Bind(const DynamicLibrary& library, Fn& slot, const char* name) {
     slot = reinterpret_cast<Fn>(library.GetFunctionAddress(name));
     return slot != nullptr;
 }
+
+void AppendName(std::string& list, const char* name) {
+    list += list.empty() ? "" : ", ";
+    list += name;
+}
 }  // namespace
 
 int XrbIpmbInterface::LoadFunctionTable() {
-    const std::string path = XrbIpmbLibraryPath();
-    if (!Open(path.c_str())) {
+    const AccessLibraryChoice choice = ChooseAccessLibrary();
+    loadFailure.clear();
+    if (!Open(choice.path.c_str())) {
         const char* why = dlerror();
-        dbgprintf("Cannot open %s (%s)\n", path.c_str(), why ? why : "");
+        dbgprintf("Cannot open %s (%s)\n", choice.path.c_str(), why ? why : "");
+        loadFailure =
+            "Cannot open " + choice.path + " (" + (why ? why : "") + "); " + choice.origin;
         return 0;
     }
     // Every lookup is made, so the table reflects the whole library even after a miss.
-    bool all = true;
-#define XRB_IPMB_BIND(name) all &= Bind(*this, name, #name);
+    std::string missing;
+#define XRB_IPMB_BIND(name)        \
+    if (!Bind(*this, name, #name)) \
+        AppendName(missing, #name);
     XRBIPMB_OPERATIONS(XRB_IPMB_BIND, XRBIPMB_NO_SLOT)
 #undef XRB_IPMB_BIND
     dbgprintf("stop_dispatch_client = %p\n", reinterpret_cast<void*>(stop_dispatch_client));
-    return all ? 1 : 0;
+    if (missing.empty())
+        return 1;
+    loadFailure =
+        choice.path + " lacks the access library operations " + missing + "; " + choice.origin;
+    return 0;
 }

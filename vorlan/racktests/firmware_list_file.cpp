@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "racktests/rackxml_tests.h"
+#include "util/file_util.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "vex/translate.h"
@@ -60,9 +61,26 @@ void FetchFirmwareRevision(char* text, int* major, int* minor) {
 
 bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table) {
     table.count = 0;
-    XmlObject document;
-    if (path.empty() || !document.LoadFromFile(path, false, false, -1))
+    if (path.empty())
         return false;
+    std::string text;
+    switch (ReadFileUpTo(path, kMaxFirmwareListBytes, text)) {
+        case BoundedRead::kRead:
+            break;
+        case BoundedRead::kUnreadable:
+            return false;
+        case BoundedRead::kTooLarge:
+            throw VexError(
+                strprintf(Translate("Firmware list file is larger than %zu bytes.").c_str(),
+                          kMaxFirmwareListBytes),
+                path);
+    }
+    XmlObject document;
+    try {
+        document = XmlObject(text);
+    } catch (const VexWarning&) {
+        return false;
+    }
 
     for (const XmlObject* chassis : document.FindMatchingObjects(rackxml::chassis, "")) {
         const std::string number = chassis->GetAttributeValue(rackxml::value, "");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "vorlan/export.h"
@@ -44,6 +45,11 @@ struct VORLAN_EXPORT FirmwareExclusionTable {
 // is missing. The text is tokenized in place.
 VORLAN_EXPORT void FetchFirmwareRevision(char* text, int* major, int* minor);
 
+// Far above any real list (the table's limits fit in a few kilobytes).
+inline constexpr size_t kMaxFirmwareListBytes = 1024 * 1024;
+
 // Loads the list. False when the file does not load (a missing name, file or well-formed
-// document means no exclusions); throws VexError for a file that does not fit the table.
+// document means no exclusions); throws VexError for a file that does not fit the table,
+// and for one larger than kMaxFirmwareListBytes: ignoring a list that exists could turn a
+// rejected revision into a pass.
 VORLAN_EXPORT bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table);

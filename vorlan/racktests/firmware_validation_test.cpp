@@ -85,7 +85,7 @@ bool FirmwareValidationTest::DoRun(const XmlObject& /*command*/) {
 
     ThrowIfCanceled(*this);
     CheckChassisNumber(chassis);
-    CheckChassisRecorded(navigator, chassis);
+    CheckChassisInRack(navigator, chassis);
     const int major = navigator.fruCache[chassis].fwMajor;
     const int minor = navigator.fruCache[chassis].fwMinor;
 

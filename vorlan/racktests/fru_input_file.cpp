@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "racktests/rackxml_tests.h"
+#include "util/file_util.h"
 #include "util/text_marker.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
@@ -18,6 +19,9 @@ constexpr size_t kFilePrefixLength = sizeof(kFilePrefix) - 1;
 // A line of a serial number file is read into a buffer of this size, so at most 23
 // characters of it count.
 constexpr int kSerialLineBuffer = 24;
+// The search for a non-empty line ends after this many pieces (about 90 KB), so a file of
+// empty lines or of NUL bytes (such as /dev/zero) cannot keep a run reading.
+constexpr int kMaxSerialFilePieces = 4096;
 
 [[noreturn]] void ThrowBadSerialNumber() {
     throw VexError(Translate("Serial Number format or size is invalid."), "");
@@ -44,7 +48,9 @@ std::string SerialNumberFromFile(const std::string& path, const std::string& val
     if (!file)
         return value;
     char line[kSerialLineBuffer];
-    while (std::fgets(line, sizeof(line), file.get()) != nullptr) {
+    for (int piece = 0;
+         piece < kMaxSerialFilePieces && std::fgets(line, sizeof(line), file.get()) != nullptr;
+         ++piece) {
         if (char* newline = std::strchr(line, '\n'))
             *newline = '\0';
         if (line[0] != '\0')
@@ -94,9 +100,23 @@ std::string TakeSerialNumber(const std::string& value) {
 }
 
 int ReadFruInputFile(const std::string& path, FruComponentTable& table) {
+    std::string text;
+    switch (ReadFileUpTo(path, kMaxFruInputFileBytes, text)) {
+        case BoundedRead::kRead:
+            break;
+        case BoundedRead::kUnreadable:
+            throw VexError(Translate("Unable to locate and load input file."), "");
+        case BoundedRead::kTooLarge:
+            throw VexError(strprintf(Translate("Input file is larger than %zu bytes.").c_str(),
+                                     kMaxFruInputFileBytes),
+                           path);
+    }
     XmlObject document;
-    if (!document.LoadFromFile(path, false, false, -1))
+    try {
+        document = XmlObject(text);
+    } catch (const VexWarning&) {
         throw VexError(Translate("Unable to locate and load input file."), "");
+    }
 
     int count = 0;
     for (const XmlObject* chassis : document.FindMatchingObjects(rackxml::chassis, "")) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,10 @@ inline constexpr int kMaxSerialCharacters = 24;  // kept of any serial number te
 inline constexpr int kMaxSerialLength = 14;      // accepted from an input file
 
 using FruComponentTable = std::array<FruComponentEntry, kMaxFruComponents>;
+
+// Far above any real input file (20 components fit in a few kilobytes); a larger file is
+// refused without being read whole.
+inline constexpr size_t kMaxFruInputFileBytes = 1024 * 1024;
 
 // Stores the first 24 characters of text as the entry's serial number.
 VORLAN_EXPORT void SetEntrySerialNumber(FruComponentEntry& entry, const std::string& text);

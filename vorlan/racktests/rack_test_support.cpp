@@ -47,6 +47,23 @@ void CheckChassisRecorded(const CRackIpmb& navigator, int chassis) {
                        strprintf("Chassis %d was not read at the last identification.", chassis));
 }
 
+void CheckChassisInRack(const CRackIpmb& navigator, int chassis) {
+    const int count = ChassisCountOf(navigator.rackInfo);
+    if (chassis >= count) {
+        const std::string detail =
+            count == 0 ? strprintf(
+                             "Chassis %d is not in the rack: the rack reported no chassis "
+                             "at the last identification.",
+                             chassis)
+                       : strprintf(
+                             "Chassis %d is not in the rack: the rack reported %d chassis "
+                             "(0 to %d) at the last identification.",
+                             chassis, count, count - 1);
+        throw VexError(RackDevice::ErrorCodeToString(RACKNAV_RACK_CONFIG_MISSING), detail);
+    }
+    CheckChassisRecorded(navigator, chassis);
+}
+
 void SetChassisNumberParameter(NumericParameter<int>& parameter, int maxChassis) {
     const std::string text = Translate("Chassis Number");
     parameter.Set(rackxml::chassisNo, text, text, 0, 0, maxChassis);

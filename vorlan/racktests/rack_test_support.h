@@ -36,9 +36,14 @@ void CheckChassisNumber(int chassis);
 // A chassis of the rack (below the chassis count of the navigator's rack record) whose
 // values the last identification did not record in the cache, because the bus stopped or
 // the chassis could not be read, fails with the text of "Required rack configuration data
-// is missing" instead of reading as zeros. Entries past the rack's chassis are left to the
-// tests, which read them as the empty entries they are.
+// is missing" instead of reading as zeros.
 void CheckChassisRecorded(const CRackIpmb& navigator, int chassis);
+
+// A chassis number at or past the rack's chassis count names an entry the rack never
+// filled: its zeros would pass a check for power zone 0 or firmware 0.0. It fails with the
+// text of "Required rack configuration data is missing" and a detail naming the rack's
+// chassis count. Then CheckChassisRecorded for the chassis of the rack.
+void CheckChassisInRack(const CRackIpmb& navigator, int chassis);
 
 // The rack tests' "chassisNo" parameter: caption and description "Chassis Number", default 0,
 // range 0 to maxChassis.

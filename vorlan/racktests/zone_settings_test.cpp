@@ -55,7 +55,7 @@ bool ZoneSettingsTest::DoRun(const XmlObject& /*command*/) {
     const int expected = expectedPowerZone.GetValue();
     ThrowIfCanceled(*this);
     CheckChassisNumber(chassis);
-    CheckChassisRecorded(navigator, chassis);
+    CheckChassisInRack(navigator, chassis);
     const int found = navigator.fruCache[chassis].powerZone;
     if (found == expected)
         return true;

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "model_parser.h"
 
@@ -22,14 +20,33 @@ const char* Env(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// Far above any real rack model (a full rack of 12 chassis is under 100 KB).
+constexpr size_t kMaxRackModelBytes = 4 * 1024 * 1024;
+
+// The model file, read up to one byte past the limit so that a larger file (or a device
+// such as /dev/zero) is refused without being read whole; errno says why on failure.
 bool ReadFile(const char* path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
         return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    *text = content.str();
-    return !in.bad();
+    text->clear();
+    char block[8192];
+    size_t got = 0;
+    while (text->size() <= kMaxRackModelBytes &&
+           (got = std::fread(block, 1, sizeof(block), file)) > 0)
+        text->append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        errno = error;
+        return false;
+    }
+    if (text->size() > kMaxRackModelBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -471,6 +471,9 @@ std::vector<uint8_t> Parser::ParseField(const pugi::xml_node& node, bool custom)
 }
 
 void Parser::ParseFault(const pugi::xml_node& node) {
+    // Every bus transaction looks through the faults, so their number is bounded.
+    if (model_->faults.size() == kMaxFaults)
+        Fail(node, "a rack model holds at most 1024 faults");
     CheckAttributes(node, {"type", "operation", "chassis", "device", "instance", "area", "after"});
     CheckChildren(node, {});
     Fault f;

@@ -10,6 +10,8 @@
 
 namespace xrbipmb {
 
+// Far above what a test needs; every transaction looks through them.
+constexpr size_t kMaxFaults = 1024;
 constexpr size_t kMaxBladeSlots = 16;
 constexpr size_t kDefaultEepromSize = 256;
 

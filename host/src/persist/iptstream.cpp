@@ -1,14 +1,17 @@
 // Reading the state file: the whole file in memory, every read bounded by what remains.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "core/bounded_file.h"
 #include "persist/format.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
 #include "vex/strings.h"
 
 namespace {
+
+// Far above any real state file (a full rack saves a few hundred kilobytes); a larger file,
+// or a device such as /dev/zero, is not read whole.
+constexpr size_t kMaxStateFileBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void Unreadable(const std::string& why) {
     throw VexError("State file unreadable", why);
@@ -22,17 +25,18 @@ uint32_t DecodeU32(const unsigned char* p) {
 }  // namespace
 
 iptstream::iptstream(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error_ = "cannot open " + path;
-        return;
+    std::string bytes;
+    switch (ReadFileUpTo(path, kMaxStateFileBytes, bytes)) {
+        case BoundedRead::kRead:
+            break;
+        case BoundedRead::kUnreadable:
+            error_ = "cannot read " + path;
+            return;
+        case BoundedRead::kTooLarge:
+            error_ = strprintf("%s is larger than %zu bytes", path.c_str(), kMaxStateFileBytes);
+            return;
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error_ = "cannot read " + path;
-        data_.clear();
-        return;
-    }
+    data_.assign(bytes.begin(), bytes.end());
     if (data_.size() < 8 || std::memcmp(data_.data(), kMagic, sizeof(kMagic)) != 0) {
         error_ = path + " is not a state file";
         data_.clear();

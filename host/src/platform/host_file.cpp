@@ -1,12 +1,14 @@
 // dvmLoadHostFile: the host file (docs/host-file.md) into host settings and controllers.
 // The whole file is checked before anything is applied, so a bad file changes nothing.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "core/bounded_file.h"
 #include "platform/host_settings.h"
 #include "vex/controllers.h"
 #include "vex/errors.h"
@@ -18,18 +20,22 @@ namespace {
 
 // An EEPROM image larger than the 16-bit offset space cannot be addressed.
 constexpr size_t kMaxEepromImage = 65536;
+// Far above any real host file (a few kilobytes: some controllers and records).
+constexpr size_t kMaxHostFile = 1024 * 1024;
 
 class HostFileReader {
   public:
     explicit HostFileReader(const std::string& path) : path_(path) {}
 
     void Load() {
-        std::ifstream in(path_, std::ios::binary);
-        if (!in)
-            Fail("cannot be read");
-        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            Fail("cannot be read");
+        switch (ReadFileUpTo(path_, kMaxHostFile, text_)) {
+            case BoundedRead::kRead:
+                break;
+            case BoundedRead::kTooLarge:
+                Fail(strprintf("larger than %zu bytes", kMaxHostFile));
+            case BoundedRead::kUnreadable:
+                Fail(std::string("cannot be read: ") + std::strerror(errno));
+        }
         pugi::xml_document document;
         try {
             ParseDocumentOrThrow(document, text_.data(), text_.size());
@@ -119,9 +125,8 @@ class HostFileReader {
 
     void ReadController(const pugi::xml_node& node) {
         std::string name = Required(node, "name");
-        for (const auto& existing : controllers_)
-            if (existing->GetName() == name)
-                Fail(node, "a second controller named \"" + name + "\"");
+        if (!controllerNames_.insert(name).second)
+            Fail(node, "a second controller named \"" + name + "\"");
         std::string kind = Required(node, "kind");
         if (kind == "linux") {
             if (node.first_child().type() == pugi::node_element)
@@ -153,15 +158,17 @@ class HostFileReader {
             if (file.empty())
                 Fail(node, "missing file");
             std::string imagePath = (file[0] == '/') ? file : Folder() + file;
-            std::ifstream in(imagePath, std::ios::binary);
-            if (!in)
-                Fail(node, "cannot read " + imagePath);
-            image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad())
-                Fail(node, "cannot read " + imagePath);
-            if (image.size() > kMaxEepromImage)
-                Fail(node,
-                     strprintf("%s is larger than %zu bytes", imagePath.c_str(), kMaxEepromImage));
+            std::string bytes;
+            switch (ReadFileUpTo(imagePath, kMaxEepromImage, bytes)) {
+                case BoundedRead::kRead:
+                    break;
+                case BoundedRead::kTooLarge:
+                    Fail(node, strprintf("%s is larger than %zu bytes", imagePath.c_str(),
+                                         kMaxEepromImage));
+                case BoundedRead::kUnreadable:
+                    Fail(node, "cannot read " + imagePath + ": " + std::strerror(errno));
+            }
+            image.assign(bytes.begin(), bytes.end());
         }
         controller.AddEeprom(bus, device, std::move(image), failRead);
     }
@@ -172,6 +179,7 @@ class HostFileReader {
     bool diagsCD_ = false;
     std::map<std::string, std::string> unprobed_;
     std::vector<std::unique_ptr<Controller>> controllers_;
+    std::set<std::string> controllerNames_;  // a name set, so checking each is not quadratic
 };
 
 }  // namespace

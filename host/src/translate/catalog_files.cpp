@@ -1,16 +1,16 @@
 #include "translate/catalog_files.h"
 
+#include "core/bounded_file.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 // Far above any real catalogue (ours are a few kilobytes); a larger file is not read.
-constexpr long kMaxCatalogBytes = 8L * 1024 * 1024;
+constexpr size_t kMaxCatalogBytes = 8 * 1024 * 1024;
 constexpr size_t kMaxLanguageName = 64;
 
 bool IsLetter(char c) {
@@ -112,24 +112,15 @@ std::string FindCatalogFile(const std::string& language, const std::string& name
 }
 
 bool ReadCatalogFile(const std::string& path, std::string& bytes, std::string& problem) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        problem = "cannot be opened";
-        return false;
-    }
-    bytes.clear();
-    char block[8192];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof(block), file.get())) > 0) {
-        if (bytes.size() + got > static_cast<size_t>(kMaxCatalogBytes)) {
+    switch (ReadFileUpTo(path, kMaxCatalogBytes, bytes)) {
+        case BoundedRead::kRead:
+            return true;
+        case BoundedRead::kTooLarge:
             problem = "larger than a catalogue can be";
             return false;
-        }
-        bytes.append(block, got);
+        case BoundedRead::kUnreadable:
+            break;
     }
-    if (std::ferror(file.get())) {
-        problem = "cannot be read";
-        return false;
-    }
-    return true;
+    problem = "cannot be read";
+    return false;
 }

@@ -2,6 +2,11 @@
 // that the magic number shows): magic, revision, count N, offset of the source string
 // table, offset of the translation table, hash table size and offset. Each table holds N
 // (length, offset) pairs; the hash table is not needed because the entries go into a map.
+//
+// Nothing in the layout stops many entries from pointing at one long string. Each string is
+// checked and copied, so the strings together may be no longer than the file (each with its
+// NUL): msgfmt writes every string once, and the reader's memory and time stay bounded by
+// the file's size.
 #include "translate/mo_catalog.h"
 
 #include <cstdint>
@@ -182,6 +187,8 @@ MoParseResult MoCatalog::Parse(std::string_view bytes) {
         return Failure(16, "translation table lies outside the file");
 
     std::unordered_map<std::string, std::string> read;
+    // Bytes of the strings met so far, NULs included.
+    uint64_t stringBytes = 0;
     for (uint32_t n = 0; n < count; ++n) {
         std::string_view source;
         std::string_view translation;
@@ -191,6 +198,9 @@ MoParseResult MoCatalog::Parse(std::string_view bytes) {
             return Failure(sourceEntry, "source string lies outside the file");
         if (!reader.ReadString(translationEntry, translation))
             return Failure(translationEntry, "translation lies outside the file");
+        stringBytes += uint64_t{source.size()} + translation.size() + 2;
+        if (stringBytes > bytes.size())
+            return Failure(sourceEntry, "strings overlap or add up to more than the file");
         if (source.empty()) {
             const std::string_view charset = HeaderCharset(translation);
             if (!charset.empty() && !IsUtf8Name(charset))

@@ -28,6 +28,8 @@ class MoCatalog {
     std::vector<std::string> SourcesOf(const std::string& translation) const;
 
     size_t Size() const { return entries.size(); }
+    // Source text to translation, for checks that look at every entry.
+    const std::unordered_map<std::string, std::string>& Entries() const { return entries; }
     size_t Skipped() const { return skipped; }
 
   private:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "xml/xml_chars.h"
 
 namespace {
+
+// Up to this many attributes, comparing each with the earlier ones is quicker than hashing.
+constexpr size_t kPairwiseAttributeLimit = 16;
 
 void ThrowTooDeep(const pugi::xml_node& node) {
     throw VexError("Malformed XML",
@@ -120,16 +125,27 @@ void XmlObjectAccess::FromNode(XmlObject& root, const pugi::xml_node& rootNode) 
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute())
             ++attributeCount;
         out.attributes_.reserve(attributeCount);
+        // pugixml keeps a repeated attribute name, which makes a document not well-formed.
+        // Few attributes are compared pairwise; many go through a set, so an element of
+        // 100,000 attributes costs as much as 100,000 elements of one.
+        const bool hashed = attributeCount > kPairwiseAttributeLimit;
+        std::unordered_set<std::string_view> seen;
+        if (hashed)
+            seen.reserve(attributeCount);
         for (pugi::xml_attribute a = frame.node.first_attribute(); a; a = a.next_attribute()) {
-            out.attributes_.emplace_back(a.name(), a.value());
-            // pugixml keeps a repeated attribute name, which makes a document not well-formed.
-            const std::string& name = out.attributes_.back().first;
-            for (size_t i = 0; i + 1 < out.attributes_.size(); ++i) {
-                if (out.attributes_[i].first == name)
-                    throw VexError("Malformed XML",
-                                   strprintf("Duplicate attribute %s at offset %lld", name.c_str(),
-                                             static_cast<long long>(frame.node.offset_debug())));
+            const std::string_view name = a.name();
+            bool repeated = false;
+            if (hashed) {
+                repeated = !seen.insert(name).second;
+            } else {
+                for (const auto& earlier : out.attributes_)
+                    repeated = repeated || earlier.first == name;
             }
+            if (repeated)
+                throw VexError("Malformed XML",
+                               strprintf("Duplicate attribute %s at offset %lld", a.name(),
+                                         static_cast<long long>(frame.node.offset_debug())));
+            out.attributes_.emplace_back(a.name(), a.value());
         }
 
         size_t elementCount = 0;

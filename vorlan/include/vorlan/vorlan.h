@@ -18,6 +18,33 @@
  * NULL: Uninitialize(NULL) destroys the component without saving it;
  * InitializeTCTranslator(NULL) does nothing; any other NULL text is treated as "".
  *
+ * Lifetime: Initialize makes the one live component, restored from the configuration's
+ * state file when it exists. Initialize on a live component first destroys that one WITHOUT
+ * saving it: to keep its devices, call Uninitialize with the configuration first, which
+ * saves to the state file it names. IsInitialized is 1 while a component is live.
+ *
+ * The callback: catalogue and identification send events, so without a callback they are
+ * answered with the error document "Event callback not registered!" (a run with a failed
+ * result holding that error). The callback belongs to the live component: after
+ * Uninitialize and Initialize, and for a component restored from the state file, call
+ * SetCallback again.
+ *
+ * Standard output: every identification writes diagnostic lines of the topology report to
+ * the process's standard output (file descriptor 1), whatever "debugEnabled" says, e.g.
+ * "tempBuf = LoadBalance Master ..." and "test = Master (size = 6)". A host that uses its
+ * standard output for its own data redirects it (or the component's calls) elsewhere.
+ *
+ * The access library: identification loads the rack's IPMB access library from the file
+ * named by the environment variable XRBIPMB_LIBRARY, or from /usr/lib/libxrbipmb.so when
+ * the variable is unset or empty. A process running with raised privileges (set-user-ID,
+ * set-group-ID, file capabilities) ignores the variable and uses the default path. The
+ * library is loaded at each identification, so a host may set the variable at any time
+ * before one. The rack simulator of package vorlan-sim lies in the folder that
+ * `pkg-config --variable=simdir vorlan` names. When the library cannot be loaded or started,
+ * the identification answers an error "Failure starting xrbriis dispatch" whose content
+ * says why: the loader's reason, or the operations the library lacks, and where its path
+ * came from (docs/protocol.md, "Choosing the access library").
+ *
  * Threading: a command runs to its end on the thread that called ExecuteXMLCommand; a test
  * runs inside the call that started it. Other threads may call ExecuteXMLCommand at the
  * same time; results, events and the component object are safe under such overlapping
@@ -84,9 +111,12 @@ typedef void* (*VorlanDataRepositoryProvider)(void);
 
 VORLAN_EXPORT void Initialize(const char* configuration);
 VORLAN_EXPORT void Uninitialize(const char* configuration);
+/* 1 while a component is live (after Initialize, before Uninitialize), else 0. */
 VORLAN_EXPORT int IsInitialized(void);
 VORLAN_EXPORT char* ExecuteXMLCommand(const char* command);
 VORLAN_EXPORT char* SetCallback(VorlanEventCallback callback);
+/* Hands the provider to the host services library (libvexcommon.so), which keeps it for the
+ * host; the component itself never calls it. Needs no live component. */
 VORLAN_EXPORT void SetDataRepositoryProvider(VorlanDataRepositoryProvider provider);
 VORLAN_EXPORT void FreeLastExecuteXMLCommandResult(void);
 VORLAN_EXPORT void FreeLastSetCallbackResult(void);
@@ -95,10 +125,31 @@ VORLAN_EXPORT void InitializeTCTranslator(const char* language);
 /* A copy of text allocated the way callback replies must be (array new). */
 VORLAN_EXPORT char* VorlanAllocReply(const char* text);
 
-/* Library-loading helpers offered to hosts. */
+/* Library-loading helpers offered to hosts, thin wrappers of the dynamic loader; the
+ * component does not use them itself.
+ * OpenDynamicLib: dlopen(path, RTLD_LAZY); NULL on failure, the loader's reason then goes to
+ *   the trace (shown with "debugEnabled"). GetFnAddress: dlsym(handle, name); NULL when the
+ *   symbol is absent or handle or name is NULL. CloseDynamicLib: dlclose(handle), 0 on
+ *   success; -1 for a NULL handle. */
 VORLAN_EXPORT void* OpenDynamicLib(char* path);
 VORLAN_EXPORT void* GetFnAddress(void* handle, char* name);
 VORLAN_EXPORT int CloseDynamicLib(void* handle);
+
+/* Further symbols the library exports under plain names, not declared here because their
+ * types are C++ ones (a host that uses them is built with the same C++ library):
+ * - GetLibName: std::string GetLibName(const char* path), the short name of a library path
+ *   ("/usr/lib/libvorlan.so" gives "vorlan": the file part, without one leading "lib",
+ *   cut at the first ".so").
+ * - CreateTestComponentFailureLogFile: void (std::string& componentName), writes the
+ *   failure marker file ./NAME.failure.version (docs/protocol.md, Configuration).
+ * - the objects pTestComponent (the live component, NULL when none), the stacks
+ *   executeXMLCommandResultStack and setCallbackResultStack (std::stack<char*>) behind the
+ *   free functions, and vex_version (std::string "KqdiagsVersion 8.2.0.3058A").
+ * A host only reads them; it never frees, pushes or pops through them.
+ * Of the C++ symbols (mangled names) the library also exports, only the FRU parser class
+ * KqFruParser is offered to hosts (its C interface is vorlan/fru_tool.h); the others are the
+ * component's own classes, exported for its own tests, no interface, and they change without
+ * notice. */
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,15 @@
+// Reading a file whose size has a limit: at most limit + 1 bytes are read, so a file that is
+// too large (or a device without end, such as /dev/zero) is told apart without reading it
+// whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class BoundedRead {
+    kRead,        // the bytes are the whole file
+    kUnreadable,  // the file cannot be opened or read (errno tells why)
+    kTooLarge,    // the file holds more than the limit
+};
+
+BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes);
