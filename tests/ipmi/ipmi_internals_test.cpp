@@ -81,6 +81,18 @@ TEST(IpmiRackFile, PasswordsComeFromAPrivateFileOnlyAndStayOutOfMessages) {
     EXPECT_NE(error.find("creds:1: key 0x11 names no chassis"), std::string::npos) << error;
 }
 
+TEST(IpmiRackFile, TheExampleRackFileIsValid) {
+    support::TempDir dir;
+    chmod(dir.Write("ipmi-credentials", "* example\n").c_str(), 0600);
+    RackConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseRackText(support::ReadText(support::SourcePath("examples/ipmi-rack.xml")),
+                              "ipmi-rack.xml", dir.Path(), &config, &error))
+        << error;
+    ASSERT_EQ(config.chassis.size(), 2u);
+    EXPECT_EQ(config.chassis[1].bmc.password, "example");
+}
+
 // Answers FRU requests from an image, records each request, and refuses (with `refusal`)
 // any read or write larger than `accepts` bytes.
 class FruController : public Requester {
