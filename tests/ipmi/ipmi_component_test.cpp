@@ -13,8 +13,8 @@
 #include <string>
 
 #include "racktests/component_host.h"
+#include "simulated_rack.h"
 #include "support/files.h"
-#include "two_bmc_rack.h"
 #include "vex/xmldef.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/vexhost_runner.h"
-#include "two_bmc_rack.h"
+#include "simulated_rack.h"
 
 namespace {
 
@@ -239,6 +239,34 @@ TEST_F(IpmiVexhost, APasswordFileOthersCanReadIsRefused) {
     const Outcome id = Vexhost({"id"});
     EXPECT_EQ(id.status, 6) << id.out << id.err;
     EXPECT_NE(id.err.find("chmod 600"), std::string::npos) << id.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IpmiVexhostTwelve, IdentifiesTwelveBmcsAsTheirConfigurationsSay) {
+    IPMI_SIM_REQUIRED();
+    const std::string folder = FreshFolder("ipmi_twelve");
+    const auto plan = ipmitest::ManyChassis(12);
+    ipmitest::RackUnderTest rack(plan, folder);
+    std::string error;
+    ASSERT_TRUE(rack.Start(&error)) << error;
+    const Outcome id = RunVexhost({{"--ipmi=" + rack.WriteRackFile(), "--xml", "id"}, {}, nullptr});
+    ASSERT_EQ(id.status, 0) << id.err;
+    const auto chassis = ChassisOf(id.out);
+    ASSERT_EQ(chassis.size(), 12u) << id.err;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const Chassis& c = chassis.at("rackChassis" + std::to_string(i));
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%04x", plan[i].key);
+        EXPECT_EQ(c.at("chassisICMBAddr"), text);
+        EXPECT_EQ(Trimmed(c.at("serialNumber")), plan[i].serial);
+        std::snprintf(text, sizeof(text), "1.%02x", plan[i].bmc.fwMinor);
+        EXPECT_EQ(c.at("chassisCtrlrFWRev"), text);
+        EXPECT_EQ(c.at("powerZone"), std::to_string(plan[i].powerZone));
+        EXPECT_EQ(c.at("chassisName"), plan[i].name);
+    }
 }
 
 }  // namespace

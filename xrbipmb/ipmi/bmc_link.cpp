@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ipmi_errors.h"
+#include "stats.h"
 #include "trace.h"
 
 namespace xrbipmb {
@@ -90,6 +91,7 @@ void BmcLink::BeginOpen() {
         std::lock_guard<std::mutex> lock(mutex_);
         state_ = State::Opening;
         failure_.clear();
+        opening_ = std::chrono::steady_clock::now();
     }
     if (!loop_->Post([this] { OpenOnEventThread(); })) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -177,8 +179,14 @@ void BmcLink::Changed(int error) {
     if (error == 0) {
         // OpenIPMI reports a successful open twice; the second changes nothing.
         if (state_ == State::Opening || state_ == State::Lost) {
-            if (state_ == State::Opening)
+            if (state_ == State::Opening) {
                 ++generation_;
+                TheStats().sessions += 1;
+                TheStats().sessionMicros +=
+                    static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - opening_)
+                                              .count());
+            }
             state_ = State::Up;
             Trace("%s: session open", settings_.name.c_str());
         }
@@ -249,10 +257,17 @@ bool BmcLink::RequestOnce(uint8_t target, uint8_t netFn, uint8_t command,
         *cause = "the library is stopping";
         return false;
     }
+    const auto sent = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(pending->mutex);
     const auto deadline =
         std::chrono::milliseconds(settings_.timeoutMs * (kTriesPerRequest + 1) + kDeadlineMarginMs);
-    if (!pending->done.wait_for(lock, deadline, [&] { return pending->finished; })) {
+    const bool finished = pending->done.wait_for(lock, deadline, [&] { return pending->finished; });
+    TheStats().requests += 1;
+    TheStats().requestMicros +=
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - sent)
+                                  .count());
+    if (!finished) {
         *cause = "no answer from the BMC";
         *sessionGone = true;
         return false;

@@ -3,6 +3,7 @@
 // again once before a request gives up.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -87,7 +88,8 @@ class BmcLink {
     State state_ = State::Idle;
     std::string failure_;
     unsigned generation_ = 0;  // sessions opened so far
-    std::mutex reopen_;        // one reopen at a time
+    std::chrono::steady_clock::time_point opening_;
+    std::mutex reopen_;  // one reopen at a time
 };
 
 }  // namespace ipmi

@@ -1,6 +1,9 @@
 #include "dispatch_client.h"
 
+#include <chrono>
+
 #include "rack_file.h"
+#include "stats.h"
 #include "trace.h"
 
 namespace xrbipmb {
@@ -23,6 +26,8 @@ int DispatchClient::Start(xrb_termination_handler handler) {
     if (rack_)
         return 0;
     ConfigureTrace();
+    const auto start = std::chrono::steady_clock::now();
+    TheStats().Reset();
     bool privileged = false;
     const std::string path = RackFilePath(&privileged);
     RackConfig config;
@@ -43,6 +48,10 @@ int DispatchClient::Start(xrb_termination_handler handler) {
     }
     rack_ = std::move(rack);
     loop_ = loop;
+    TheStats().startMicros =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
     handler_ = handler;
     return 0;
 }
@@ -58,6 +67,7 @@ int DispatchClient::StopLocked(bool callHandler) {
     rack_.reset();  // every link closes its session on the event thread
     EventLoop::Release([] {});
     loop_ = nullptr;
+    TheStats().WriteIfAsked();
     const xrb_termination_handler handler = handler_;
     handler_ = nullptr;
     if (callHandler && handler != nullptr)

@@ -1,7 +1,8 @@
-// The rack most tests use: a blade enclosure (key 0x0010, kind 2) and a power supply
-// enclosure (key 0x0020, kind 3), each with its own simulated BMC, satellite controllers
-// on IPMB and FRU images made by the tests' FRU image builder; and the rack file that
-// describes them (this server sits in the blade enclosure, slot byte 0x80).
+// Racks of simulated BMCs and their rack files. The rack most tests use: a blade enclosure
+// (key 0x0010, kind 2) and a power supply enclosure (key 0x0020, kind 3), each with its own
+// BMC, satellite controllers on IPMB and FRU images made by the tests' FRU image builder
+// (this server sits in the blade enclosure, slot byte 0x80). And racks of up to 12 such
+// chassis, each with serial, firmware and power zone of its own.
 #pragma once
 
 #include <memory>
@@ -70,6 +71,28 @@ inline std::vector<ChassisPlan> TwoChassis() {
         "    <supply position=\"5\" empty=\"true\"/>\n"
         "    <supply position=\"6\" empty=\"true\"/>\n";
     return {blade, power};
+}
+
+// n chassis: the two above, then alternately more of each kind, each with keys 0x0010,
+// 0x0020, ..., serials ENC00000nn, firmware 1.nn and power zones 1 to 4 of their own.
+inline std::vector<ChassisPlan> ManyChassis(size_t n) {
+    const std::vector<ChassisPlan> two = TwoChassis();
+    std::vector<ChassisPlan> plan;
+    for (size_t i = 0; i < n; ++i) {
+        ChassisPlan c = two[i % 2];
+        char text[40];
+        c.key = static_cast<uint16_t>(0x10 * (i + 1));
+        std::snprintf(text, sizeof(text), "ENC00000%02zu", i);
+        c.serial = text;
+        c.bmc.frus[0] = ComponentFru(i % 2 == 0 ? "Enclosure" : "Power Enclosure", "X", c.serial);
+        c.bmc.fwMajor = 1;
+        c.bmc.fwMinor = static_cast<uint8_t>(((i / 10) << 4) | (i % 10));  // BCD
+        c.powerZone = static_cast<int>(1 + i % 4);
+        std::snprintf(text, sizeof(text), "Chassis %zu", i);
+        c.name = text;
+        plan.push_back(c);
+    }
+    return plan;
 }
 
 // The BMCs of a plan, started; and the rack file (with its credentials file, mode 600)
