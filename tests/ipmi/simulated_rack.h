@@ -5,6 +5,10 @@
 // chassis, each with serial, firmware and power zone of its own.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
