@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,9 @@ int FreeTcpPort() {
 }
 
 SimulatedBmc::SimulatedBmc(BmcSpec spec) : spec_(std::move(spec)) {
-    folder_ = support::TempPath("ipmi_sim");
+    // A folder of its own: configuration, state and log of one simulator.
+    static std::atomic<int> made{0};
+    folder_ = support::TempPath("ipmi_sim_" + std::to_string(made++));
     mkdir(folder_.c_str(), 0700);
 }
 
