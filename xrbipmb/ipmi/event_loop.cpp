@@ -224,6 +224,12 @@ void EventLoop::TearDown() {
     }
     os_->remove_fd_to_wait_for(os_, static_cast<os_hnd_fd_id_t*>(pipeWatch_));
     pipeWatch_ = nullptr;
+    // The selector frees a removed handler's record on its next turn: without these
+    // turns each load of the library would leave one behind.
+    for (int turn = 0; turn < 3; ++turn) {
+        struct timeval none = {0, 0};
+        os_->perform_one_op(os_, &none);
+    }
     ipmi_shutdown();
     os_->free_os_handler(os_);
     os_ = nullptr;
