@@ -256,6 +256,8 @@ TEST(IpmiVexhostTwelve, IdentifiesTwelveBmcsAsTheirConfigurationsSay) {
     ASSERT_EQ(id.status, 0) << id.err;
     const auto chassis = ChassisOf(id.out);
     ASSERT_EQ(chassis.size(), 12u) << id.err;
+    // OpenIPMI's own log lines reach the trace only, never the host's standard error.
+    EXPECT_EQ(id.err.find("ipmi_lan.c"), std::string::npos) << id.err;
     for (size_t i = 0; i < plan.size(); ++i) {
         const Chassis& c = chassis.at("rackChassis" + std::to_string(i));
         char text[16];

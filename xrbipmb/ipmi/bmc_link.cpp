@@ -180,7 +180,6 @@ void BmcLink::Changed(int error) {
         // OpenIPMI reports a successful open twice; the second changes nothing.
         if (state_ == State::Opening || state_ == State::Lost) {
             if (state_ == State::Opening) {
-                ++generation_;
                 TheStats().sessions += 1;
                 TheStats().sessionMicros +=
                     static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -351,18 +350,14 @@ int BmcLink::ResponseArrived(ipmi_con_s*, ipmi_msg_item_s* item) {
 
 bool BmcLink::Reopen(std::string* cause) {
     std::lock_guard<std::mutex> one(reopen_);
-    unsigned seen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state_ == State::Up)
             return true;  // another thread opened it meanwhile
-        seen = generation_;
     }
     Trace("%s: opening the session again", settings_.name.c_str());
     BeginOpen();
-    const bool ok = WaitOpen(cause);
-    (void)seen;
-    return ok;
+    return WaitOpen(cause);
 }
 
 }  // namespace ipmi

@@ -87,7 +87,6 @@ class BmcLink {
     std::condition_variable changed_;
     State state_ = State::Idle;
     std::string failure_;
-    unsigned generation_ = 0;  // sessions opened so far
     std::chrono::steady_clock::time_point opening_;
     std::mutex reopen_;  // one reopen at a time
 };
