@@ -2,6 +2,7 @@
 // the component never calls them).
 #include <cstdio>
 
+#include "base/little_endian.h"
 #include "xrbipmb/xrbipmb.h"
 
 namespace {
@@ -10,17 +11,9 @@ const uint8_t* Fields(const void* record) {
     return static_cast<const uint8_t*>(record) + XRBIPMB_RECORD_HEADER_SIZE;
 }
 
-unsigned Le16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-
-unsigned Le32(const uint8_t* p) {
-    return Le16(p) | static_cast<unsigned>(Le16(p + 2)) << 16;
-}
-
 // A current: its low byte + 256 x the 16-bit value after it.
 unsigned Current(const uint8_t* p) {
-    return p[0] + 256 * Le16(p + 1);
+    return p[0] + 256 * base::LoadLe16(p + 1);
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ int print_pimbo_health(const void* record) {
         "power supply enclosure controller: temp %u tempA %u tempB %u loadMode 0x%x "
         "redundancy 0x%03x\n",
         f[XRBIPMB_PIMBO_TEMPERATURE], f[XRBIPMB_PIMBO_TEMP_A], f[XRBIPMB_PIMBO_TEMP_B],
-        f[XRBIPMB_PIMBO_LOAD_MODE], Le16(f + XRBIPMB_PIMBO_REDUNDANCY));
+        f[XRBIPMB_PIMBO_LOAD_MODE], base::LoadLe16(f + XRBIPMB_PIMBO_REDUNDANCY));
     return 0;
 }
 
@@ -82,10 +75,10 @@ int print_quon_health(const void* record) {
         "status 0x%02x fw %u.%02x\n",
         f[XRBIPMB_QUON_CONTROL], Current(f + XRBIPMB_QUON_OUT_CURRENT),
         Current(f + XRBIPMB_QUON_MAX_OUT_CURRENT), Current(f + XRBIPMB_QUON_MIN_OUT_CURRENT),
-        Le16(f + XRBIPMB_QUON_LINE_VOLTS), f[XRBIPMB_QUON_IN_TEMP], f[XRBIPMB_QUON_IN_TEMP + 1],
-        f[XRBIPMB_QUON_IN_TEMP + 2], f[XRBIPMB_QUON_OUT_TEMP], f[XRBIPMB_QUON_OUT_TEMP + 1],
-        f[XRBIPMB_QUON_OUT_TEMP + 2], f[XRBIPMB_QUON_STATUS], f[XRBIPMB_QUON_FW_MAJOR],
-        f[XRBIPMB_QUON_FW_MINOR]);
+        base::LoadLe16(f + XRBIPMB_QUON_LINE_VOLTS), f[XRBIPMB_QUON_IN_TEMP],
+        f[XRBIPMB_QUON_IN_TEMP + 1], f[XRBIPMB_QUON_IN_TEMP + 2], f[XRBIPMB_QUON_OUT_TEMP],
+        f[XRBIPMB_QUON_OUT_TEMP + 1], f[XRBIPMB_QUON_OUT_TEMP + 2], f[XRBIPMB_QUON_STATUS],
+        f[XRBIPMB_QUON_FW_MAJOR], f[XRBIPMB_QUON_FW_MINOR]);
     return 0;
 }
 
@@ -94,7 +87,7 @@ int print_switch_health(const void* record) {
         return -1;
     const uint8_t* f = Fields(record);
     std::printf("switch: type %u status 0x%04x\n", f[XRBIPMB_SWITCH_TYPE],
-                Le16(f + XRBIPMB_SWITCH_STATUS));
+                base::LoadLe16(f + XRBIPMB_SWITCH_STATUS));
     return 0;
 }
 
@@ -102,7 +95,7 @@ int print_chassis(const void* record) {
     if (record == nullptr)
         return -1;
     const uint8_t* f = Fields(record);
-    const unsigned count = Le32(f + XRBIPMB_CHASSIS_BLADE_COUNT);
+    const unsigned count = base::LoadLe32(f + XRBIPMB_CHASSIS_BLADE_COUNT);
     std::printf("chassis: %u blade positions\n", count);
     // The record lives in a 4096-byte buffer: entries beyond it are not read.
     constexpr unsigned kFirst = XRBIPMB_RECORD_HEADER_SIZE + XRBIPMB_CHASSIS_FIRST_BLADE;
@@ -110,7 +103,7 @@ int print_chassis(const void* record) {
          i < count && kFirst + (i + 1) * XRBIPMB_BLADE_ENTRY_SIZE <= XRBIPMB_RECORD_BUFFER_SIZE;
          ++i) {
         const uint8_t* e = f + XRBIPMB_CHASSIS_FIRST_BLADE + i * XRBIPMB_BLADE_ENTRY_SIZE;
-        const unsigned product = Le16(e + XRBIPMB_BLADE_PRODUCT_ID);
+        const unsigned product = base::LoadLe16(e + XRBIPMB_BLADE_PRODUCT_ID);
         if (product != 0) {
             std::printf("  slot %u manufacturer %u product 0x%04x\n", e[XRBIPMB_BLADE_SLOT],
                         e[XRBIPMB_BLADE_MANUFACTURER], product);
