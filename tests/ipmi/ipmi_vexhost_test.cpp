@@ -234,6 +234,18 @@ TEST_F(IpmiVexhost, AnAbsentSatelliteOrACorruptImageLosesThatComponentOnly) {
         << id.err;
 }
 
+TEST_F(IpmiVexhost, AStateFileKeepsTheRackBetweenRuns) {
+    const std::string state = folder_ + "/rack.state";
+    const Outcome id = Vexhost({"--state", state, "id"});
+    ASSERT_EQ(id.status, 0) << id.err;
+    // Restored from the state file: the navigator's library is started again, its cache kept.
+    const Outcome run = Vexhost({"--state", state, "run", "rack0", "chassisPowerZoneTest",
+                                 "chassisNo=1", "chassisPowerZone=2"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const Outcome both = RunVexhost({{"--ipmi=" + rackFile_, "--sim", "id"}, {}, nullptr});
+    EXPECT_EQ(both.status, 2) << "--ipmi with --sim: " << both.err;
+}
+
 TEST_F(IpmiVexhost, APasswordFileOthersCanReadIsRefused) {
     chmod((folder_ + "/credentials").c_str(), 0644);
     const Outcome id = Vexhost({"id"});
