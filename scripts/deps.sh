@@ -29,7 +29,7 @@ VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libexpat1-dev libexpat1-dev:i386
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                       libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
-                      openipmi ipmitool
+                      openipmi ipmitool libssl3:i386
                       python3 python3-jsonschema python3-prometheus-client prometheus
                       "${VORLAN_PACKAGE_PACKAGES[@]}" chromium)
 # The report's browser test drives chromium with Playwright from npm. A machine that has
