@@ -71,7 +71,8 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
         if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found") {
-            std::fprintf(stderr, "vexhost: Device not found: %s\n", args[0].c_str());
+            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
+                         args[0].c_str());
             return kExitUnknownName;
         }
     // A device without diagnoses answers "passed" with nothing in it: that is no pass.

@@ -53,6 +53,8 @@ expect vorlan /usr/share/locale/de/LC_MESSAGES/vorlan.mo
 expect vexhost /usr/share/locale/de/LC_MESSAGES/vexhost.mo
 expect vorlan-dev /usr/include/vorlan/vorlan.h
 expect vorlan-dev "/usr/lib/$triplet/pkgconfig/vorlan.pc"
+expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/vorlan-example-host.c
+expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/Makefile
 expect vorlan-sim-dev /usr/include/vorlan/xrbipmb.h
 if [ ${#ipmi[@]} -eq 1 ]; then
     expect vorlan-ipmi "$private/ipmi/libxrbipmb.so"
