@@ -162,7 +162,7 @@ int RunCommandLine(int argc, char** argv) {
 
     Session session(options);
     const int openStatus = session.Open();
-    if (openStatus >= 0)
+    if (openStatus != kGoOn)
         return openStatus;
     int status = command->run(session, options.arguments);
     session.Close();

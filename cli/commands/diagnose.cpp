@@ -46,7 +46,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(*CommandRegistry::Find("diagnose"), Tr("diagnose needs one device"));
     int status = session.EnsureDevices();
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject device;
     const bool described = session.DescribeDevice(args[0], device);
@@ -58,11 +58,11 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     XmlObject command = session.NewCommand("runDiagnosis");
     command.SetAttribute(xmldef::device, args[0]);
     const std::string answer = session.ExecuteOnDevice(command.GetXmlString(), "", status);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
 
     status = PrintRawOrError(session.GetOptions(), answer, "diagnose");
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {

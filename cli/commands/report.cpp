@@ -151,7 +151,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     if (runTests) {
         data.tests = PlanTests(*device, data.rack, session.GetOptions().hasAnswers);
         const int status = RunPlannedTests(session, data.rack.device, data.tests);
-        if (status >= 0)
+        if (status != kGoOn)
             return status;
     }
 

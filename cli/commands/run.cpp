@@ -102,14 +102,14 @@ std::string FirstErrorCode(const XmlObject& result) {
 
 // Refuses what the component would ignore or misread: an unknown device or test (exit 7),
 // a parameter name the test does not have or a value it refuses (usage error), and, with
-// --strict, a file parameter naming no readable file. -1 when the run may go ahead.
+// --strict, a file parameter naming no readable file. kGoOn when the run may go ahead.
 int CheckRequest(Session& session, const std::string& deviceName, const std::string& testName,
                  const ParameterValues& values) {
     const Command& self = *CommandRegistry::Find("run");
     XmlObject device;
     if (!session.DescribeDevice(deviceName, device)) {
         if (!session.Discovered())
-            return -1;  // restored devices of a kind without a catalogue entry: unchecked
+            return kGoOn;  // restored devices of a kind without a catalogue entry: unchecked
         std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
                      deviceName.c_str(), session.DiscoveredNames().c_str());
         return kExitUnknownName;
@@ -133,7 +133,7 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
                                 unreadable.c_str())
                           .c_str());
     }
-    return -1;
+    return kGoOn;
 }
 
 int RunTestCommand(Session& session, const std::vector<std::string>& args) {
@@ -174,21 +174,21 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     command.SetAttribute(xmldef::test, names[1]);
 
     int status = session.EnsureDevices();
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     status = CheckRequest(session, names[0], names[1], values);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject cancel = session.NewCommand(xmldef::cancelTest);
     cancel.SetAttribute(xmldef::device, names[0]);
     cancel.SetAttribute(xmldef::test, names[1]);
     const std::string answer =
         session.ExecuteOnDevice(command.GetXmlString(), cancel.GetXmlString(), status);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
 
     status = PrintRawOrError(session.GetOptions(), answer, "run");
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {

@@ -68,7 +68,7 @@ int Session::RequireAccessLibrary() {
     const char* chosen = std::getenv("XRBIPMB_LIBRARY");
     const std::string path = chosen != nullptr ? chosen : kInstalledAccessLibrary;
     if (access(path.c_str(), R_OK) == 0)
-        return -1;
+        return kGoOn;
     const int error = errno;
     discoveryProblem = strprintf(kLibraryUnusable, path.c_str(), std::strerror(error));
     std::fprintf(
@@ -90,7 +90,7 @@ int Session::DiscoveryFailed(const std::string& why, const std::string& shownWhy
 
 int Session::CheckStateFile() {
     if (options.statePath.empty())
-        return -1;
+        return kGoOn;
     const StatePath state = InspectStatePath(options.statePath);
     if (state.kind == StatePath::kForeign && !options.forceState) {
         std::fprintf(stderr,
@@ -105,7 +105,7 @@ int Session::CheckStateFile() {
                                options.statePath.c_str(), state.unsavable.c_str())
                          .c_str());
     restoredFromState = state.kind == StatePath::kStateFile;
-    return -1;
+    return kGoOn;
 }
 
 std::string Session::ConfigurationDocument() const {
@@ -132,7 +132,7 @@ void* Session::Symbol(const char* name) const {
 
 int Session::Open() {
     const int stateStatus = CheckStateFile();
-    if (stateStatus >= 0)
+    if (stateStatus != kGoOn)
         return stateStatus;
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
@@ -165,7 +165,7 @@ int Session::Open() {
         std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
         return kExitNoComponent;
     }
-    return -1;
+    return kGoOn;
 }
 
 void Session::Close() {
@@ -251,7 +251,7 @@ bool SaysDeviceNotFound(const std::string& answer) {
 
 int Session::Discover() {
     const int libraryStatus = RequireAccessLibrary();
-    if (libraryStatus >= 0)
+    if (libraryStatus != kGoOn)
         return libraryStatus;
     StatusLine status(RedrawnLinesWanted() && !Quiet(), Tr("discovering the rack ..."));
     discoveryText = Execute(NewCommand(xmldef::id).GetXmlString());
@@ -276,13 +276,13 @@ int Session::Discover() {
             break;
         }
     }
-    return -1;
+    return kGoOn;
 }
 
 int Session::EnsureDevices() {
     if (restoredFromState)
         return RequireAccessLibrary();
-    return discovered ? -1 : Discover();
+    return discovered ? kGoOn : Discover();
 }
 
 std::string Session::ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
@@ -291,13 +291,13 @@ std::string Session::ExecuteOnDevice(const std::string& command, const std::stri
         return cancelCommand.empty() ? Execute(command)
                                      : ExecuteCancellable(command, cancelCommand);
     };
-    status = -1;
+    status = kGoOn;
     std::string answer = send();
     if (discovered || !SaysDeviceNotFound(answer))
         return answer;
     Notice("%s", Tr("the state file holds no such device; discovering\n").c_str());
     status = Discover();
-    return status >= 0 ? answer : send();
+    return status != kGoOn ? answer : send();
 }
 
 bool Session::DescribeDevice(const std::string& name, XmlObject& device) {
