@@ -19,6 +19,22 @@
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 
+// A call count that overlapping runs may raise from several threads at once.
+class CallCount {
+  public:
+    CallCount() = default;
+    CallCount(const CallCount& other) : count_(other.count_.load()) {}
+    CallCount& operator=(const CallCount& other) {
+        count_ = other.count_.load();
+        return *this;
+    }
+    void operator++() { ++count_; }
+    operator int() const { return count_.load(); }
+
+  private:
+    std::atomic<int> count_{0};
+};
+
 class FakeDevice : public Device {
   public:
     explicit FakeDevice(const std::string& name = "Rack0", bool uniquify = false)
@@ -43,8 +59,8 @@ class FakeDevice : public Device {
 
     std::string className;  // empty: the device class of the framework
     bool failDoID = false;
-    int initializeCalls = 0;
-    int uninitializeCalls = 0;
+    CallCount initializeCalls;
+    CallCount uninitializeCalls;
 };
 
 // What one try of a ScriptedTest does.
