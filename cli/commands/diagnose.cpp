@@ -7,6 +7,7 @@
 #include "vex/xmldef.h"
 #include "view/json_output.h"
 #include "view/result_view.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         return kExitNotPassed;
     }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
-        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found") {
-            std::fprintf(stderr, "vexhost: Device not found: %s\n", args[0].c_str());
+        if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND) {
+            std::fprintf(stderr, "vexhost: " VORLAN_ERROR_DEVICE_NOT_FOUND ": %s\n",
+                         args[0].c_str());
             return kExitUnknownName;
         }
     // A device without diagnoses answers "passed" with nothing in it: that is no pass.

@@ -15,6 +15,7 @@
 #include "vex/xmldef.h"
 #include "view/json_output.h"
 #include "view/result_view.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -241,9 +242,9 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     }
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
-    if (code == "Device not found" || code == "Test not found") {
+    if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {
         std::fprintf(stderr, "vexhost: %s: %s\n", code.c_str(),
-                     code == "Device not found" ? names[0].c_str() : names[1].c_str());
+                     code == VORLAN_ERROR_DEVICE_NOT_FOUND ? names[0].c_str() : names[1].c_str());
         return kExitUnknownName;
     }
     if (session.GetOptions().format == OutputFormat::kJson)

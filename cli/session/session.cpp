@@ -19,6 +19,7 @@
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 #include "view/status_line.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ bool SaysDeviceNotFound(const std::string& answer) {
     if (!ParseAnswer(answer, element))
         return false;
     for (const XmlObject* error : element.FindObjects(xmldef::error))
-        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found")
+        if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND)
             return true;
     return false;
 }

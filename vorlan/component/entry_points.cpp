@@ -21,7 +21,7 @@
 TestComponent* pTestComponent = nullptr;
 std::stack<char*> executeXMLCommandResultStack;
 std::stack<char*> setCallbackResultStack;
-std::string vex_version = "KqdiagsVersion 8.2.0.3058A";
+std::string vex_version = "KqdiagsVersion " VORLAN_DIAG_VERSION;
 
 namespace {
 

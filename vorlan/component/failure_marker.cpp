@@ -40,6 +40,6 @@ void CreateTestComponentFailureLogFile(std::string& componentName) {
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr)
         return;
-    std::fputs("<diagVersion>8.2.0.3058A</diagVersion>\n", file);
+    std::fputs("<diagVersion>" VORLAN_DIAG_VERSION "</diagVersion>\n", file);
     std::fclose(file);
 }

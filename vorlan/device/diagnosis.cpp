@@ -72,7 +72,7 @@ XmlObject Diagnosis::Run(XmlObject& command) {
 
     try {
         if (device == nullptr)
-            throw VexError("Device not found", "");
+            throw VexError(VORLAN_ERROR_DEVICE_NOT_FOUND, "");
         Diagnose(command, result);
     } catch (...) {
         const caught::Failure failure = caught::Current();

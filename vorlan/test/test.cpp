@@ -224,7 +224,7 @@ std::string Test::Run(XmlObject& command, const RunClaim& /*claim*/) {
     superLedTest = command.GetAttributeValue(xmldef::superLedTest, "0") != "0";
     errorObject = XmlObject();
     if (device == nullptr)
-        throw VexError("Device not found", "");
+        throw VexError(VORLAN_ERROR_DEVICE_NOT_FOUND, "");
     if (IsBlocked())
         return Block();
 
