@@ -9,6 +9,7 @@
 #include "shell/command.h"
 #include "shell/exit_status.h"
 #include "shell/options.h"
+#include "shell/standard_output.h"
 #include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
@@ -37,9 +38,10 @@ void PrintHelp() {
         "  --force-state     let --state overwrite a file that is not a state file\n"
         "  --name NAME       component name (default libvorlan.so)\n"
         "  --debug           switch the component's trace output on, and show its debug lines\n"
-        "  --lang LANG       language of the operator texts (de, de_DE, de_DE.UTF-8), for\n"
-        "                    the component (InitializeTCTranslator) and vexhost itself;\n"
-        "                    default $VEXHOST_LANG, else English. LANG is not looked at.\n"
+        "  --lang LANG       language of the operator texts (de, de_DE, de-DE,\n"
+        "                    de_DE.UTF-8), for the component (InitializeTCTranslator) and\n"
+        "                    vexhost itself; default $VEXHOST_LANG, else English. LANG is\n"
+        "                    not looked at. A language without a catalogue is told.\n"
         "  --host FILE       load a host file (flags, unprobed-device records, controllers)\n"
         "  --xml             print the answer document as it came\n"
         "  --format=FORMAT   text (the default), json (catalog, id, run, diagnose, fru:\n"
@@ -85,10 +87,6 @@ int CommandLineError(const std::string& problem) {
 const char* FormatName(OutputFormat format) {
     return format == OutputFormat::kJson ? "json" : "prometheus";
 }
-
-}  // namespace
-
-namespace {
 
 int RunCommandLine(int argc, char** argv) {
     Options options;
@@ -155,7 +153,9 @@ int RunCommandLine(int argc, char** argv) {
         try {
             dvmLoadHostFile(options.hostFile);
         } catch (const VexWarning& error) {
-            std::fprintf(stderr, "vexhost: %s\n", error.what().c_str());
+            // The host library's reason ("PATH: cannot be read", "PATH line 3: ...").
+            std::fprintf(stderr, Tr("vexhost: the host file cannot be used: %s\n").c_str(),
+                         error.GetDetail().c_str());
             return kExitUsage;
         }
     }
@@ -172,12 +172,15 @@ int RunCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ReserveStandardOutput();
+    int status;
     // Every input is bounded before it is read, so this is a last resort: a message and a
     // status of its own rather than an abort.
     try {
-        return RunCommandLine(argc, argv);
+        status = RunCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fputs(Tr("vexhost: memory exhausted\n").c_str(), stderr);
-        return kExitOutOfMemory;
+        status = kExitOutOfMemory;
     }
+    return CloseStandardOutput(status);
 }

@@ -72,7 +72,7 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
         if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND) {
-            std::fprintf(stderr, "vexhost: " VORLAN_ERROR_DEVICE_NOT_FOUND ": %s\n",
+            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
                          args[0].c_str());
             return kExitUnknownName;
         }

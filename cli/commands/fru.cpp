@@ -12,6 +12,7 @@
 #include "shell/translation.h"
 #include "vex/vex.h"
 #include "view/json_output.h"
+#include "view/text_width.h"
 #include "vorlan/fru_tool.h"
 
 namespace {
@@ -44,13 +45,17 @@ std::string ReadImage(const std::string& path, std::vector<unsigned char>& image
     return error != 0 ? std::strerror(error) : "";
 }
 
+// The raw dump's structure, beside the decoded fields.
+bool IsDump(const XmlObject& structure) {
+    return structure.GetAttributeValue(xmldef::name).rfind("RawFruData_", 0) == 0;
+}
+
 // The parser's decoded fields: the properties of its field structure (not of the dump, nor
 // the failure properties, which the faults say better).
 std::vector<const XmlObject*> Fields(const XmlObject& element) {
     std::vector<const XmlObject*> fields;
     for (const XmlObject& child : element.GetObjects()) {
-        if (child.GetTag() != xmldef::structure ||
-            child.GetAttributeValue(xmldef::name).rfind("RawFruData_", 0) == 0)
+        if (child.GetTag() != xmldef::structure || IsDump(child))
             continue;
         for (const XmlObject* property : child.FindObjects(xmldef::property))
             fields.push_back(property);
@@ -84,13 +89,24 @@ Json ImageJson(const std::string& path, const std::string& readError, const XmlO
             {"faults", faultList}};
 }
 
-void PrintProperties(const XmlObject& structure, bool dump) {
+// The labels' column is as wide as the widest label of the image, counted in characters.
+size_t LabelColumn(const XmlObject& element) {
+    std::vector<std::string> labels;
+    for (const XmlObject& child : element.GetObjects())
+        if (child.GetTag() == xmldef::structure && !IsDump(child))
+            for (const XmlObject* property : child.FindObjects(xmldef::property))
+                labels.push_back(property->GetAttributeValue(xmldef::caption));
+    return ColumnWidth(labels, 24);
+}
+
+void PrintProperties(const XmlObject& structure, bool dump, size_t column) {
     for (const XmlObject* property : structure.FindObjects(xmldef::property)) {
         if (dump)
             std::printf("    %s  %s\n", property->GetAttributeValue(xmldef::name).c_str(),
                         property->GetAttributeValue(xmldef::value).c_str());
         else
-            std::printf("  %-24s %s\n", property->GetAttributeValue(xmldef::caption).c_str(),
+            std::printf("  %s %s\n",
+                        PadToWidth(property->GetAttributeValue(xmldef::caption), column).c_str(),
                         property->GetAttributeValue(xmldef::value).c_str());
     }
 }
@@ -102,13 +118,14 @@ void PrintImage(const std::string& path, const XmlObject& element,
     std::printf("%s: %s\n", path.c_str(), card.empty() ? Tr("no FRU data").c_str() : card.c_str());
     for (const FruFault& fault : faults)
         std::printf(Tr("  fault: %s: %s\n").c_str(), fault.area.c_str(), fault.Shown().c_str());
+    const size_t column = LabelColumn(element);
     for (const XmlObject& child : element.GetObjects()) {
         if (child.GetTag() != xmldef::structure)
             continue;
-        const bool dump = child.GetAttributeValue(xmldef::name).rfind("RawFruData_", 0) == 0;
+        const bool dump = IsDump(child);
         if (dump)
             std::printf("  %s\n", child.GetAttributeValue(xmldef::caption).c_str());
-        PrintProperties(child, dump);
+        PrintProperties(child, dump, column);
     }
 }
 

@@ -133,7 +133,7 @@ void ExplainFirmwareFailures(const XmlObject& device, const RackModel& rack,
 int RunReport(Session& session, const std::vector<std::string>& args) {
     const Command& self = *CommandRegistry::Find("report");
     if (!args.empty())
-        return UsageError(self, "too many arguments");
+        return UsageError(self, Tr("too many arguments"));
     std::string output, json;
     bool runTests = false;
     for (const auto& option : session.GetOptions().commandOptions) {
@@ -146,9 +146,9 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     }
     if ((output.empty() && session.GetOptions().HasCommandOption("output")) ||
         (json.empty() && session.GetOptions().HasCommandOption("json")))
-        return UsageError(self, "an empty file name");
+        return UsageError(self, Tr("an empty file name"));
     if (!json.empty() && json == output)
-        return UsageError(self, "the HTML and the JSON cannot go to the same file");
+        return UsageError(self, Tr("the HTML and the JSON cannot go to the same file"));
 
     const bool replacesOutput = Exists(output), replacesJson = Exists(json);
     // A file that is not ours is refused before the rack is queried (and checked again when
@@ -174,7 +174,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
             break;
         }
     if (device == nullptr) {
-        std::fprintf(stderr, "vexhost: rack discovery found no rack device\n");
+        std::fputs(Tr("vexhost: rack discovery found no rack device\n").c_str(), stderr);
         return kExitDiscoveryFailed;
     }
 

@@ -173,7 +173,11 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
         return UsageError(self, problem);
     for (const std::string& unreadable : UnreadableFileParameters(values)) {
         if (session.GetOptions().strict)
-            return UsageError(self, unreadable);
+            return UsageError(self,
+                              strprintf(Tr("%s (--strict refuses a file parameter that names no "
+                                           "readable file)")
+                                            .c_str(),
+                                        unreadable.c_str()));
         Warning("%s", strprintf(Tr("warning: %s; the test runs as if it named no file\n").c_str(),
                                 unreadable.c_str())
                           .c_str());
@@ -243,8 +247,12 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
     if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {
-        std::fprintf(stderr, "vexhost: %s: %s\n", code.c_str(),
-                     code == VORLAN_ERROR_DEVICE_NOT_FOUND ? names[0].c_str() : names[1].c_str());
+        if (code == VORLAN_ERROR_DEVICE_NOT_FOUND)
+            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
+                         names[0].c_str());
+        else
+            std::fprintf(stderr, Tr("vexhost: device %s has no test %s\n").c_str(),
+                         names[0].c_str(), names[1].c_str());
         return kExitUnknownName;
     }
     if (session.GetOptions().format == OutputFormat::kJson)

@@ -9,6 +9,7 @@
 
 #include "session/answer.h"
 #include "session/cancel_watcher.h"
+#include "session/component_stderr.h"
 #include "session/component_stdout.h"
 #include "session/state_path.h"
 #include "shell/exit_status.h"
@@ -101,6 +102,7 @@ int Session::CheckStateFile() {
                      options.statePath.c_str());
         return kExitUsage;
     }
+    saveFailureTold = !state.unsavable.empty();
     if (!state.unsavable.empty())
         Notice("%s", strprintf(Tr("the state file %s will not be saved: %s\n").c_str(),
                                options.statePath.c_str(), state.unsavable.c_str())
@@ -137,9 +139,14 @@ int Session::Open() {
         return stateStatus;
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
-    std::string error;
-    if (!api.Load(path, &error)) {
-        std::fprintf(stderr, "vexhost: %s\n", error.c_str());
+    std::string error, systemReason, missingFunction;
+    if (!api.Load(path, &error, &systemReason, &missingFunction)) {
+        if (!missingFunction.empty())
+            std::fprintf(stderr, Tr("vexhost: %s is no component: it has no %s\n").c_str(),
+                         path.c_str(), missingFunction.c_str());
+        else
+            std::fprintf(stderr, Tr("vexhost: cannot load the component %s: %s\n").c_str(),
+                         path.c_str(), systemReason.c_str());
         return kExitNoComponent;
     }
 
@@ -151,13 +158,17 @@ int Session::Open() {
         }
         api.InitializeTCTranslator(options.language.c_str());
     }
-    ComponentStdout caught(ShowDebugLines());
-    api.Initialize(ConfigurationDocument().c_str());
+    {
+        ComponentStdout caught(ShowDebugLines());
+        ComponentStderr stateLines(options.statePath, ShowDebugLines(), saveFailureTold);
+        api.Initialize(ConfigurationDocument().c_str());
+    }
     if (!api.IsInitialized()) {
         std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
         return kExitNoComponent;
     }
     initialized = true;
+    NoticeMissingCatalogues(options);
     activeSession = this;
     char* reply = api.SetCallback(&Session::Callback);
     std::string replyText = reply != nullptr ? reply : "";
@@ -172,6 +183,7 @@ int Session::Open() {
 void Session::Close() {
     if (initialized) {
         ComponentStdout caught(ShowDebugLines());
+        ComponentStderr stateLines(options.statePath, ShowDebugLines(), saveFailureTold);
         api.Uninitialize(ConfigurationDocument().c_str());
         initialized = false;
     }

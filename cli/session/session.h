@@ -93,6 +93,7 @@ class Session {
     vorlan_loader::ComponentApi api;
     bool initialized = false;
     bool restoredFromState = false;
+    bool saveFailureTold = false;  // said at start that the state file cannot be saved
     bool discovered = false;
     bool incomplete = false;
     XmlObject discoveryAnswer;

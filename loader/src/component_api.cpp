@@ -8,11 +8,20 @@
 namespace vorlan_loader {
 
 bool ComponentApi::Load(const std::string& path, std::string* error) {
+    std::string systemReason, missingFunction;
+    return Load(path, error, &systemReason, &missingFunction);
+}
+
+bool ComponentApi::Load(const std::string& path, std::string* error, std::string* systemReason,
+                        std::string* missingFunction) {
     *this = ComponentApi();
+    systemReason->clear();
+    missingFunction->clear();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
-        *error = "cannot load the component " + path + ": " + (reason != nullptr ? reason : "");
+        *systemReason = reason != nullptr ? reason : "";
+        *error = "cannot load the component " + path + ": " + *systemReason;
         return false;
     }
     ComponentApi bound;
@@ -20,6 +29,7 @@ bool ComponentApi::Load(const std::string& path, std::string* error) {
 #define VORLAN_LOADER_BIND(name, required)                                   \
     bound.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
     if (bound.name == nullptr && (required)) {                               \
+        *missingFunction = #name;                                            \
         *error = "the component has no " #name;                              \
         return false;                                                        \
     }

@@ -48,7 +48,8 @@ TEST_F(TranslatedComponent, GermanPromptsAnsweredByPosition) {
     EXPECT_EQ(rack.GetAttributeValue(xmldef::category), "Rack-Topologie");
     EXPECT_EQ(CaptionOf(rack, "UIDTest"), "UID-Tastentest");
 
-    const std::string press = "Drücken Sie die UID-Taste auf der Rückseite des Netzteilgehäuses";
+    const std::string press =
+        "Drücken Sie die UID-Taste auf der Rückseite des Stromversorgungsgehäuses";
     const std::vector<std::string> ok = {"OK"};
     const std::vector<std::string> yesNo = {"Ja", "Nein"};
     const RunResult result =

@@ -31,3 +31,10 @@ VEX_EXPORT std::vector<std::string> TranslationSources(const std::string& transl
 VEX_EXPORT std::string TranslatorLanguage();
 // The catalogue names added so far, in the order they were first added (duplicates once).
 VEX_EXPORT std::vector<std::string> TranslatorCatalogs();
+// Of those, the ones the chosen language has a usable catalogue of (one that was found and
+// read), in the same order: a host tells the operator which texts stay in the source language.
+VEX_EXPORT std::vector<std::string> TranslatorLoadedCatalogs();
+// Where a language's catalogues are looked for: the language names tried, most specific first
+// (none for a text that is not a language name), and the folders, in the order searched.
+VEX_EXPORT std::vector<std::string> TranslatorLanguageVariants(const std::string& language);
+VEX_EXPORT std::vector<std::string> TranslatorCatalogFolders();

@@ -20,6 +20,7 @@ namespace {
 struct Snapshot {
     // In the order the catalogue names were added; the first that has a text wins.
     std::vector<MoCatalog> catalogs;
+    std::vector<std::string> loadedNames;  // the name of each of catalogs
 };
 
 struct TranslatorState {
@@ -60,6 +61,7 @@ std::shared_ptr<const Snapshot> LoadSnapshot(const std::string& language,
             dbgprintf("translation catalogue %s: %zu unsafe entries left out\n", path.c_str(),
                       catalog.Skipped());
         snapshot->catalogs.push_back(std::move(catalog));
+        snapshot->loadedNames.push_back(name);
     }
     return snapshot;
 }
@@ -137,4 +139,16 @@ std::vector<std::string> TranslatorCatalogs() {
     TranslatorState& state = State();
     std::shared_lock<std::shared_mutex> lock(state.mutex);
     return state.names;
+}
+
+std::vector<std::string> TranslatorLoadedCatalogs() {
+    return CurrentSnapshot()->loadedNames;
+}
+
+std::vector<std::string> TranslatorLanguageVariants(const std::string& language) {
+    return LanguageVariants(language);
+}
+
+std::vector<std::string> TranslatorCatalogFolders() {
+    return CatalogDirectories();
 }

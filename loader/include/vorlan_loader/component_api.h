@@ -42,6 +42,11 @@ struct ComponentApi {
     // the programs that use this loader keep one component for the whole process
     // (unloading is tested on its own, tests/component/unload_test.cpp).
     bool Load(const std::string& path, std::string* error);
+    // The same, with the parts of the reason apart for a host that words it itself:
+    // *systemReason is the dynamic loader's reason when the library cannot be loaded,
+    // *missingFunction the required function it lacks (the other one is left empty).
+    bool Load(const std::string& path, std::string* error, std::string* systemReason,
+              std::string* missingFunction);
 
     // The address of any symbol of the loaded library, or null.
     void* Symbol(const char* name) const;
