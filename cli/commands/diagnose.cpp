@@ -3,6 +3,7 @@
 
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 #include "vex/xmldef.h"
 #include "view/json_output.h"
@@ -52,8 +53,8 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     XmlObject device;
     const bool described = session.DescribeDevice(args[0], device);
     if (!described && session.Discovered()) {
-        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
-                     args[0].c_str(), session.DiscoveredNames().c_str());
+        Error(Tr("unknown device %s; the devices are %s\n").c_str(), args[0].c_str(),
+              session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     XmlObject command = session.NewCommand("runDiagnosis");
@@ -67,13 +68,12 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
+        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
         if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND) {
-            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
-                         args[0].c_str());
+            Error(Tr("the component has no device %s\n").c_str(), args[0].c_str());
             return kExitUnknownName;
         }
     // A device without diagnoses answers "passed" with nothing in it: that is no pass.

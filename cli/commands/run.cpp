@@ -155,15 +155,15 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
     if (!session.DescribeDevice(deviceName, device)) {
         if (!session.Discovered())
             return kGoOn;  // restored devices of a kind without a catalogue entry: unchecked
-        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
-                     deviceName.c_str(), session.DiscoveredNames().c_str());
+        Error(Tr("unknown device %s; the devices are %s\n").c_str(), deviceName.c_str(),
+              session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     const XmlObject* test = FindTestEntry(device, testName);
     if (test == nullptr) {
         XmlObject named = device;
         named.SetAttribute(xmldef::name, deviceName);
-        std::fprintf(stderr, "vexhost: %s\n", UnknownTestProblem(named, testName).c_str());
+        Error("%s\n", UnknownTestProblem(named, testName).c_str());
         return kExitUnknownName;
     }
     std::string problem = CheckParameterNames(*test, values);
@@ -241,18 +241,16 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
+        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
     if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {
         if (code == VORLAN_ERROR_DEVICE_NOT_FOUND)
-            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
-                         names[0].c_str());
+            Error(Tr("the component has no device %s\n").c_str(), names[0].c_str());
         else
-            std::fprintf(stderr, Tr("vexhost: device %s has no test %s\n").c_str(),
-                         names[0].c_str(), names[1].c_str());
+            Error(Tr("device %s has no test %s\n").c_str(), names[0].c_str(), names[1].c_str());
         return kExitUnknownName;
     }
     if (session.GetOptions().format == OutputFormat::kJson)

@@ -73,20 +73,17 @@ int Session::RequireAccessLibrary() {
         return kGoOn;
     const int error = errno;
     discoveryProblem = strprintf(kLibraryUnusable, path.c_str(), std::strerror(error));
-    std::fprintf(
-        stderr, "vexhost: %s\n",
-        strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
-    std::fputs(Tr("vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
-                  "access library's path\n")
-                   .c_str(),
-               stderr);
+    Error("%s\n",
+          strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
+    Error("%s", Tr("use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
+                   "access library's path\n")
+                    .c_str());
     return kExitDiscoveryFailed;
 }
 
 int Session::DiscoveryFailed(const std::string& why, const std::string& shownWhy) {
     discoveryProblem = strprintf(kDiscoveryFailed, why.c_str());
-    std::fprintf(stderr, "vexhost: %s\n",
-                 strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
+    Error("%s\n", strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
     return kExitDiscoveryFailed;
 }
 
@@ -95,11 +92,10 @@ int Session::CheckStateFile() {
         return kGoOn;
     const StatePath state = InspectStatePath(options.statePath);
     if (state.kind == StatePath::kForeign && !options.forceState) {
-        std::fprintf(stderr,
-                     Tr("vexhost: %s is not a state file; the state saved at the end would "
-                        "overwrite it (give --force-state to allow that)\n")
-                         .c_str(),
-                     options.statePath.c_str());
+        Error(Tr("%s is not a state file; the state saved at the end would "
+                 "overwrite it (give --force-state to allow that)\n")
+                  .c_str(),
+              options.statePath.c_str());
         return kExitUsage;
     }
     saveFailureTold = !state.unsavable.empty();
@@ -142,18 +138,17 @@ int Session::Open() {
     std::string error, systemReason, missingFunction;
     if (!api.Load(path, &error, &systemReason, &missingFunction)) {
         if (!missingFunction.empty())
-            std::fprintf(stderr, Tr("vexhost: %s is no component: it has no %s\n").c_str(),
-                         path.c_str(), missingFunction.c_str());
+            Error(Tr("%s is no component: it has no %s\n").c_str(), path.c_str(),
+                  missingFunction.c_str());
         else
-            std::fprintf(stderr, Tr("vexhost: cannot load the component %s: %s\n").c_str(),
-                         path.c_str(), systemReason.c_str());
+            Error(Tr("cannot load the component %s: %s\n").c_str(), path.c_str(),
+                  systemReason.c_str());
         return kExitNoComponent;
     }
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {
-            std::fputs(Tr("vexhost: the component has no InitializeTCTranslator\n").c_str(),
-                       stderr);
+            Error("%s", Tr("the component has no InitializeTCTranslator\n").c_str());
             return kExitNoComponent;
         }
         api.InitializeTCTranslator(options.language.c_str());
@@ -164,7 +159,7 @@ int Session::Open() {
         api.Initialize(ConfigurationDocument().c_str());
     }
     if (!api.IsInitialized()) {
-        std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
+        Error("%s", Tr("the component did not initialise\n").c_str());
         return kExitNoComponent;
     }
     initialized = true;
@@ -174,7 +169,7 @@ int Session::Open() {
     std::string replyText = reply != nullptr ? reply : "";
     api.FreeLastSetCallbackResult();
     if (replyText.find("<error") == 0) {
-        std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
+        Error(Tr("callback not accepted: %s\n").c_str(), replyText.c_str());
         return kExitNoComponent;
     }
     return kGoOn;
