@@ -57,6 +57,8 @@ void PrintHelp() {
         "                    when that is missing, commands on the rack fail (status 6).\n"
         "                    The simulator forgets FRU writes between runs unless\n"
         "                    XRBIPMB_EEPROM_DIR names a folder for its EEPROM images\n"
+        "  --ipmi=FILE       use the access library over standard IPMI (RMCP+ to each\n"
+        "                    chassis's BMC) with the rack file FILE (xrbipmb-ipmi-rack(5))\n"
         "  --strict          run: a file parameter naming no readable file is a usage error\n"
         "                    (otherwise a warning, and the test runs without the file)\n"
         "  --answers A,B,... answers for the test's prompts, in order: an option number (from\n"
