@@ -101,7 +101,7 @@ bool Exists(const std::string& path) {
 bool Write(const std::string& path, const std::string& content, const char* marker, bool replaced) {
     std::string problem;
     if (!WriteReportFile(path, content, marker, problem)) {
-        std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+        Error("%s\n", problem.c_str());
         return false;
     }
     if (replaced)
@@ -158,7 +158,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
          {std::make_pair(output, kReportMarker), std::make_pair(json, kReportJsonMarker)}) {
         std::string problem;
         if (!target.first.empty() && !MayReplace(target.first, target.second, problem)) {
-            std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+            Error("%s\n", problem.c_str());
             return kExitNotPassed;
         }
     }
@@ -175,7 +175,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
             break;
         }
     if (device == nullptr) {
-        std::fputs(Tr("vexhost: rack discovery found no rack device\n").c_str(), stderr);
+        Error("%s", Tr("rack discovery found no rack device\n").c_str());
         return kExitDiscoveryFailed;
     }
 
@@ -191,7 +191,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     if (runTests) {
         data.tests = PlanTests(*device, data.rack, session.GetOptions().hasAnswers);
         const int status = RunPlannedTests(session, data.rack.device, data.tests);
-        if (status >= 0)
+        if (status != kGoOn)
             return status;
         ExplainFirmwareFailures(*device, data.rack, data.tests);
     }
