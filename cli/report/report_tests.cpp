@@ -93,13 +93,14 @@ std::vector<TestRecord> PlanTests(const XmlObject& device, const RackModel& rack
         for (const ChassisModel& chassis : rack.chassis) {
             if (!Applies(scope, chassis))
                 continue;
-            if (outcome == TestOutcome::kRan && !chassis.reported)
-                plan.push_back(Record(name, chassis.index, TestOutcome::kNotRun,
-                                      "the chassis was not reported"));
-            else if (outcome == TestOutcome::kRan && !max.empty() &&
-                     chassis.index > std::atoi(max.c_str()))
+            // A chassis the test does not take cannot be run at all, so no other reason (the
+            // operator's answers, a site value to give) is shown for it.
+            if (!max.empty() && chassis.index > std::atoi(max.c_str()))
                 plan.push_back(Record(name, chassis.index, TestOutcome::kNotRun,
                                       "the test takes chassis numbers up to " + max));
+            else if (outcome == TestOutcome::kRan && !chassis.reported)
+                plan.push_back(Record(name, chassis.index, TestOutcome::kNotRun,
+                                      "the chassis was not reported"));
             else
                 plan.push_back(Record(name, chassis.index, outcome, reason));
         }

@@ -78,9 +78,13 @@ class RunTests(Folder):
 
     def test_chassis_beyond_a_tests_numbers(self):
         tests = self.report("--run-tests", model="full.xml")["tests"]
-        beyond = [t for t in tests if t["test"] == "firmwareValidationTest" and t["chassis"] == 11]
-        self.assertEqual(beyond[0]["state"], "notRun")
-        self.assertIn("up to 10", beyond[0]["reason"])
+        # Also the power zone test, which the report never runs: its advice to run it by hand
+        # cannot be followed for a chassis the test does not take.
+        for name in ("firmwareValidationTest", "chassisPowerZoneTest"):
+            with self.subTest(test=name):
+                beyond = [t for t in tests if t["test"] == name and t["chassis"] == 11]
+                self.assertEqual(beyond[0]["state"], "notRun")
+                self.assertIn("up to 10", beyond[0]["reason"])
 
     def test_without_run_tests_nothing_runs(self):
         document = self.report()
