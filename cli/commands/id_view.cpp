@@ -28,7 +28,9 @@ std::vector<const StatusWord*> Group(const Part& part, const std::string& group)
     return words;
 }
 
-void PrintPart(const Part& part, FILE* out) {
+// A supply or switch is listed without its bay (an empty bay and one whose query failed are
+// both left out), so it is named by its place among those reported, never as a bay.
+void PrintPart(const Part& part, int reportedOfKind, FILE* out) {
     auto get = [&part](const char* name) { return OrDash(part.Get(name)); };
     switch (part.kind) {
         case PartKind::kManagementProcessor:
@@ -55,15 +57,16 @@ void PrintPart(const Part& part, FILE* out) {
         case PartKind::kPowerSupply:
             std::fprintf(
                 out,
-                Tr("  power supply %zu  output %s  line %s V  firmware %s  status %s\n").c_str(),
-                static_cast<size_t>(part.number), get("outCur").c_str(), get("lineVolts").c_str(),
-                get("fwRev").c_str(),
+                Tr("  supply %zu of %d reported  output %s  line %s V  firmware %s  status %s\n")
+                    .c_str(),
+                static_cast<size_t>(part.number), reportedOfKind, get("outCur").c_str(),
+                get("lineVolts").c_str(), get("fwRev").c_str(),
                 part.status.empty() ? "-" : MarkWords(Group(part, "bitBucket")).c_str());
             break;
         case PartKind::kSwitch:
-            std::fprintf(out, Tr("  switch %zu  %s  %s\n").c_str(),
-                         static_cast<size_t>(part.number), get("switchType").c_str(),
-                         MarkWords(Group(part, "bitBucket")).c_str());
+            std::fprintf(out, Tr("  switch %zu of %d reported  %s  %s\n").c_str(),
+                         static_cast<size_t>(part.number), reportedOfKind,
+                         get("switchType").c_str(), MarkWords(Group(part, "bitBucket")).c_str());
             break;
         case PartKind::kBlade:
             std::fprintf(out, Tr("  blade  %s\n").c_str(),
@@ -104,8 +107,12 @@ void PrintChassis(const ChassisModel& chassis, FILE* out) {
                  serial.substr(0, serial.find_last_not_of(' ') + 1).c_str(),
                  get("chassisCtrlrFWRev").c_str(), get("powerZone").c_str(),
                  get("chassisICMBAddr").c_str());
-    for (const Part& part : chassis.parts)
-        PrintPart(part, out);
+    for (const Part& part : chassis.parts) {
+        int ofKind = 0;
+        for (const Part& other : chassis.parts)
+            ofKind += other.kind == part.kind;
+        PrintPart(part, ofKind, out);
+    }
 }
 
 }  // namespace

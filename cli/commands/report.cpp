@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "rack/firmware_shortfall.h"
 #include "rack/identified_rack.h"
 #include "report/report_data.h"
 #include "report/report_file.h"
@@ -15,7 +16,9 @@
 #include "report/report_tests.h"
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
+#include "vex/strings.h"
 #include "vex/xmldef.h"
 #include "view/result_view.h"
 
@@ -29,13 +32,14 @@ const std::vector<CommandOption> kReportOptions = {
 VEXHOST_COMMAND(
     Report, "report",
     "report [--run-tests] [-o|--output FILE] [--json FILE]\n"
-    "      discovers the rack and writes one HTML file that shows it: a drawing of the\n"
-    "      enclosures and their positions by state, each enclosure's health and parts, the\n"
-    "      test results, a summary. FILE defaults to rack-report-NAME-DATE.html here; an\n"
-    "      existing file is replaced only when it is an earlier report. --run-tests runs\n"
-    "      the tests that need no operator (prompting ones too with --answers), once per\n"
-    "      chassis they apply to; --json writes the same data as JSON. Exit 0 when the\n"
-    "      report was written, 1 when it could not be",
+    "      discovers the rack and writes one HTML file that shows it: a drawing of each\n"
+    "      enclosure with the parts it reported, by state, each enclosure's parts and\n"
+    "      health, the test results, a verdict and a summary. FILE defaults to\n"
+    "      rack-report-NAME-DATE-TIME.html here; an existing file is replaced only when it\n"
+    "      is an earlier report, and that is said. --run-tests runs the tests that need no\n"
+    "      operator (prompting ones too with --answers), once per chassis they apply to;\n"
+    "      --json writes the same data as JSON. Exit 0 when the report was written, 1 when\n"
+    "      it could not be",
     kReportOptions, kFormatsText, RunReport)
 
 // "2024-05-17T14:03:09+02:00"
@@ -87,12 +91,43 @@ ReportHeader MakeHeader(Session& session, const std::tm& local) {
     return header;
 }
 
-bool Write(const std::string& path, const std::string& content, const char* marker) {
+bool Exists(const std::string& path) {
+    return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
+
+// Writes the file; an earlier report it replaces (replaced says whether one was there
+// when the run began) is named on standard error, so a second report never silently
+// takes the place of the first.
+bool Write(const std::string& path, const std::string& content, const char* marker, bool replaced) {
     std::string problem;
-    if (WriteReportFile(path, content, marker, problem))
-        return true;
-    std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
-    return false;
+    if (!WriteReportFile(path, content, marker, problem)) {
+        std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+        return false;
+    }
+    if (replaced)
+        Notice("%s",
+               strprintf(Tr("replaced the earlier report %s\n").c_str(), path.c_str()).c_str());
+    return true;
+}
+
+// The firmware test below its minimum answers no reason of its own: the chassis' firmware
+// from the identification and the minimum the report ran it with say it.
+void ExplainFirmwareFailures(const XmlObject& device, const RackModel& rack,
+                             std::vector<TestRecord>& tests) {
+    const XmlObject* entry = nullptr;
+    for (const XmlObject* test : device.FindObjects(xmldef::test))
+        if (test->GetAttributeValue(xmldef::name, "") == kFirmwareTest)
+            entry = test;
+    if (entry == nullptr)
+        return;
+    const std::string minimum = FirmwareMinimum(*entry, nullptr);
+    for (TestRecord& record : tests) {
+        if (record.outcome != TestOutcome::kRan || !FirmwareFailedWithoutReason(record.result))
+            continue;
+        for (const ChassisModel& chassis : rack.chassis)
+            if (chassis.index == record.chassis && chassis.reported)
+                record.explanation = FirmwareShortfall(chassis.Get("chassisCtrlrFWRev"), minimum);
+    }
 }
 
 int RunReport(Session& session, const std::vector<std::string>& args) {
@@ -115,6 +150,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     if (!json.empty() && json == output)
         return UsageError(self, Tr("the HTML and the JSON cannot go to the same file"));
 
+    const bool replacesOutput = Exists(output), replacesJson = Exists(json);
     // A file that is not ours is refused before the rack is queried (and checked again when
     // written).
     for (const auto& target :
@@ -148,27 +184,37 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     ReportData data;
     data.rack = BuildRackModel(*device);
     data.header = MakeHeader(session, local);
+    // The page's language tag in the chosen language's catalogue ("de"); "en" without one.
+    data.header.language = Tr("en");
     data.testsRequested = runTests;
     if (runTests) {
         data.tests = PlanTests(*device, data.rack, session.GetOptions().hasAnswers);
         const int status = RunPlannedTests(session, data.rack.device, data.tests);
         if (status >= 0)
             return status;
+        ExplainFirmwareFailures(*device, data.rack, data.tests);
     }
 
+    bool replacesDefault = false;
     if (output.empty()) {
-        char date[16];
-        std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+        // The time to the second, so that a second report of the same rack gets a name of
+        // its own; no ':' in it, for the file systems and ticket systems that refuse one.
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
         std::string name = FileNamePart(data.rack.name);
         if (name.empty())
             name = FileNamePart(data.rack.device);
-        output = "rack-report-" + name + "-" + date + ".html";
+        output = "rack-report-" + name + "-" + stamp + ".html";
+        // Two reports within the same second: the earlier is still ours to replace, and
+        // MayReplace refuses anything else at write time.
+        replacesDefault = Exists(output);
     }
-    if (!Write(output, ReportPage(data, RandomNonce()), kReportMarker))
+    if (!Write(output, ReportPage(data, RandomNonce()), kReportMarker,
+               replacesOutput || replacesDefault))
         return kExitNotPassed;
     if (!json.empty() &&
         !Write(json, ReportJson(data).dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
-               kReportJsonMarker))
+               kReportJsonMarker, replacesJson))
         return kExitNotPassed;
     std::printf("%s\n", output.c_str());
     if (!json.empty())

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rack/firmware_shortfall.h"
+#include "rack/identified_rack.h"
 #include "rack/parameter_values.h"
 #include "rack/run_checks.h"
 #include "session/session.h"
@@ -98,6 +100,48 @@ int StatusOf(const XmlObject& result) {
 std::string FirstErrorCode(const XmlObject& result) {
     const auto errors = result.FindObjects(xmldef::error);
     return errors.empty() ? "" : errors.front()->GetAttributeValue(xmldef::errorCode, "");
+}
+
+const std::string* ValueOf(const ParameterValues& values, const std::string& name) {
+    for (const auto& value : values)
+        if (value.first == name)
+            return &value.second;
+    return nullptr;
+}
+
+// The firmware test below its minimum answers only "Missing Error Description": the line
+// that says why, from the chassis' firmware in this run's identification and the minimum
+// the test was given. Without an identification (devices restored from the state file)
+// only the minimum is known.
+void ExplainFirmwareFailure(Session& session, const std::string& deviceName,
+                            const ParameterValues& values, const XmlObject& result) {
+    if (!FirmwareFailedWithoutReason(result))
+        return;
+    XmlObject device;
+    if (!session.DescribeDevice(deviceName, device))
+        return;
+    const XmlObject* test = FindTestEntry(device, kFirmwareTest);
+    if (test == nullptr)
+        return;
+    const std::string minimum = FirmwareMinimum(*test, ValueOf(values, "chassisCntlrFWRev"));
+    const std::string* chassisText = ValueOf(values, "chassisNo");
+    const std::string chassisNo = chassisText ? *chassisText : "0";
+    if (!IsNumber(chassisNo))
+        return;  // an expression the component evaluated
+    std::string firmware;
+    for (const XmlObject* found : session.DiscoveryAnswer().FindObjects(xmldef::device))
+        if (IsRackDevice(*found) && found->GetAttributeValue(xmldef::name, "") == deviceName)
+            for (const ChassisModel& chassis : BuildRackModel(*found).chassis)
+                if (chassis.reported && chassis.index == std::atoi(chassisNo.c_str()))
+                    firmware = chassis.Get("chassisCtrlrFWRev");
+    std::string why = firmware.empty() ? "" : FirmwareShortfall(firmware, minimum);
+    if (why.empty() && firmware.empty() && !minimum.empty())
+        why = strprintf(Tr("held against the minimum %s (the chassis' firmware is shown by "
+                           "vexhost id)")
+                            .c_str(),
+                        minimum.c_str());
+    if (!why.empty())
+        std::printf("  %s%s\n", Tr("why: ").c_str(), why.c_str());
 }
 
 // Refuses what the component would ignore or misread: an unknown device or test (exit 7),
@@ -212,8 +256,10 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     }
     if (session.GetOptions().format == OutputFormat::kJson)
         PrintJson(ResultJson(result));
-    else if (!session.GetOptions().xml)
+    else if (!session.GetOptions().xml) {
         PrintOutcome(result);
+        ExplainFirmwareFailure(session, names[0], values, result);
+    }
     return StatusOf(result);
 }
 

@@ -2,44 +2,17 @@
 
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace {
 
-const char kReplacement[] = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence at text[i] (overlong forms, surrogates and
-// values past U+10FFFF are not well-formed), or 0.
-size_t SequenceLength(const std::string& text, size_t i) {
-    const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
+// The length of the character at text[i] that a page carries as it stands, or 0 when it
+// is shown as U+FFFD: the rule of every document the parties write.
+size_t KeptLength(const std::string& text, size_t i, size_t& taken) {
+    const base::Utf8Character character = base::NextCharacter(
+        reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i);
+    taken = character.length;
+    return character.kept ? character.length : 0;
 }
 
 // Advance widths of DejaVu Sans Bold in hundredths of an em for ' ' to '~', rounded up.
@@ -55,11 +28,8 @@ constexpr unsigned kOtherWidth = 115;
 
 // Width in hundredths of an em of the character at text[i]; sets length to its bytes.
 unsigned CharacterWidth(const std::string& text, size_t i, size_t& length) {
-    length = SequenceLength(text, i);
-    if (length == 0) {
-        length = 1;
-        return kOtherWidth;
-    }
+    if (KeptLength(text, i, length) == 0)
+        return kOtherWidth;  // one U+FFFD
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (length == 1)
         return c >= 0x20 && c < 0x7F ? kBoldWidths[c - 0x20] : kOtherWidth;
@@ -68,6 +38,8 @@ unsigned CharacterWidth(const std::string& text, size_t i, size_t& length) {
         return 100;
     if (character == "\xE2\x9A\xA0")  // ⚠, the report's fault mark
         return 90;
+    if (character == kFirstStrongIsolate || character == kPopDirectionalIsolate)
+        return 0;
     return kOtherWidth;
 }
 
@@ -105,10 +77,18 @@ std::string HtmlText(const std::string& text) {
     out.reserve(text.size() + text.size() / 8);
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t length = SequenceLength(text, i);
+        size_t taken = 0;
+        const size_t length = KeptLength(text, i, taken);
         if (length == 0) {
-            out += kReplacement;
-            ++i;
+            out += base::kUtf8Replacement;
+            i += taken;
+            continue;
+        }
+        // C1 controls (U+0080 to U+009F, what FRU bytes 0x80 to 0x9F become as Latin-1)
+        // are no more text than C0 controls.
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            out += base::kUtf8Replacement;
+            i += 2;
             continue;
         }
         if (length > 1) {
@@ -134,13 +114,17 @@ std::string HtmlText(const std::string& text) {
                 break;
             default:
                 if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
-                    out += kReplacement;
+                    out += base::kUtf8Replacement;
                 else
                     out += static_cast<char>(c);
         }
         ++i;
     }
     return out;
+}
+
+std::string Isolated(const std::string& text) {
+    return kFirstStrongIsolate + text + kPopDirectionalIsolate;
 }
 
 std::string ShortText(const std::string& text, size_t maxCharacters) {

@@ -3,9 +3,19 @@
 
 #include <string>
 
+// U+2068 and U+2069: what lies between them is laid out on its own, so a name holding
+// U+202E (right-to-left override) cannot reverse the text after it.
+inline const std::string kFirstStrongIsolate = "\xE2\x81\xA8";
+inline const std::string kPopDirectionalIsolate = "\xE2\x81\xA9";
+
+// The text between U+2068 and U+2069, for SVG text, titles and attributes (HTML content
+// uses <bdi>). Not escaped.
+std::string Isolated(const std::string& text);
+
 // The text escaped for element content and for quoted attribute values alike (& < > " '),
 // with every byte that is not valid UTF-8 and every control character but tab and newline
-// replaced by U+FFFD, so a FRU field holding "<script>" or stray bytes shows as text.
+// (C0 and C1 alike) replaced by U+FFFD, so a FRU field holding "<script>" or stray bytes shows as
+// text.
 std::string HtmlText(const std::string& text);
 
 // At most maxCharacters characters of the text (UTF-8, cut at a character boundary), with

@@ -1,8 +1,10 @@
-// The rack drawn in SVG: the enclosures stacked in rack order, each with its positions
-// (rack_positions.h) coloured, patterned and labelled by state, and the fault words of
-// its faulty parts beside it. Each enclosure and each position is a <g> element carrying
-// data-chassis, data-position (positions only), data-kind and data-state; a position is
-// focusable so that the page's script can show its details.
+// The rack drawn in SVG, one figure per enclosure in rack order (so that print keeps each
+// on one page), each with its parts (rack_positions.h) coloured, patterned and labelled by
+// state, and the fault words of its faulty parts beside it. Each enclosure is drawn twice:
+// wide (svg.wide) and for a narrow window (svg.narrow, fault words below the parts); the
+// style shows one. Each enclosure and each part is a <g> element carrying data-chassis,
+// data-part (parts only: the JSON's part identifier, not a bay), data-kind and data-state;
+// a part is a link that the page's script turns into a selection.
 #pragma once
 
 #include <string>

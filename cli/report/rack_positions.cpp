@@ -1,12 +1,14 @@
 #include "report/rack_positions.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "shell/translation.h"
+#include "vex/strings.h"
 
 namespace {
 
-PositionState StateOf(const Part& part) {
-    return part.HasFault() ? PositionState::kFault : PositionState::kSound;
+PartState StateOf(const Part& part) {
+    return part.HasFault() ? PartState::kFault : PartState::kSound;
 }
 
 std::vector<const Part*> PartsOf(const ChassisModel& chassis, PartKind kind) {
@@ -17,70 +19,73 @@ std::vector<const Part*> PartsOf(const ChassisModel& chassis, PartKind kind) {
     return parts;
 }
 
-// The reported parts of a numbered kind, then empty positions up to bays.
-void AddBays(const ChassisModel& chassis, PartKind kind, int bays, std::vector<Position>& out) {
+// The reported parts of a kind that the answer lists without their bays, each with its
+// place among them.
+void AddListed(const ChassisModel& chassis, PartKind kind, std::vector<ShownPart>& out) {
     const std::vector<const Part*> parts = PartsOf(chassis, kind);
-    for (const Part* part : parts)
-        out.push_back({part->Id(), kind, part, StateOf(*part)});
-    for (int number = static_cast<int>(parts.size()) + 1; number <= bays; ++number)
-        out.push_back(
-            {PartKindName(kind) + std::to_string(number), kind, nullptr, PositionState::kAbsent});
+    const int reported = static_cast<int>(parts.size());
+    for (int n = 0; n < reported; ++n)
+        out.push_back({parts[n]->Id(), kind, parts[n], StateOf(*parts[n]), n + 1, reported});
 }
 
-// The one controller of the enclosure; not reported when its health query failed.
-void AddController(const ChassisModel& chassis, PartKind kind, std::vector<Position>& out) {
+// The one controller of the enclosure; not reported when its health query failed (the
+// enclosure's kind says it has one).
+void AddController(const ChassisModel& chassis, PartKind kind, std::vector<ShownPart>& out) {
     const std::vector<const Part*> parts = PartsOf(chassis, kind);
     if (parts.empty())
-        out.push_back({PartKindName(kind), kind, nullptr, PositionState::kNotReported});
+        out.push_back({PartKindName(kind), kind, nullptr, PartState::kNotReported});
     else
         out.push_back({parts.front()->Id(), kind, parts.front(), StateOf(*parts.front())});
 }
 
 }  // namespace
 
-const char* StateName(PositionState state) {
+const char* StateName(PartState state) {
     switch (state) {
-        case PositionState::kSound:
+        case PartState::kSound:
             return "sound";
-        case PositionState::kFault:
+        case PartState::kFault:
             return "fault";
-        case PositionState::kAbsent:
-            return "absent";
-        case PositionState::kNotReported:
+        case PartState::kNotReported:
             return "not-reported";
     }
     return "";
 }
 
-const char* StateLabel(PositionState state) {
+std::string StateLabel(PartState state) {
     switch (state) {
-        case PositionState::kSound:
-            return "OK";
-        case PositionState::kFault:
-            return "FAULT";
-        case PositionState::kAbsent:
-            return "empty";
-        case PositionState::kNotReported:
-            return "not reported";
+        case PartState::kSound:
+            return Tr("OK");
+        case PartState::kFault:
+            return Tr("FAULT");
+        case PartState::kNotReported:
+            return Tr("not reported");
     }
     return "";
 }
 
 std::string PartKindWords(PartKind kind) {
-    std::string words;
-    for (const char* c = PartKindName(kind); *c != '\0'; ++c) {
-        if (std::isupper(static_cast<unsigned char>(*c))) {
-            words += ' ';
-            words += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        } else {
-            words += *c;
-        }
+    switch (kind) {
+        case PartKind::kManagementProcessor:
+            return Tr("management processor");
+        case PartKind::kBladeEnclosureController:
+            return Tr("blade enclosure controller");
+        case PartKind::kPowerSupplyController:
+            return Tr("power supply controller");
+        case PartKind::kPowerSupply:
+            return Tr("power supply");
+        case PartKind::kSwitch:
+            return Tr("switch");
+        case PartKind::kBlade:
+            return Tr("blade");
+        case PartKind::kEnclosureComponent:
+            return Tr("enclosure component");
     }
-    return words;
+    return "";
 }
 
-std::vector<Position> EnclosurePositions(const ChassisModel& chassis) {
-    std::vector<Position> out;
+std::vector<ShownPart> EnclosureParts(const ChassisModel& chassis) {
+    std::vector<ShownPart> out;
     if (!chassis.reported)
         return out;
     const std::string kind = chassis.Kind();
@@ -89,26 +94,86 @@ std::vector<Position> EnclosurePositions(const ChassisModel& chassis) {
         out.push_back({processor->Id(), processor->kind, processor, StateOf(*processor)});
     if (kind == "bladeEnclosure") {
         AddController(chassis, PartKind::kBladeEnclosureController, out);
-        AddBays(chassis, PartKind::kSwitch, kSwitchBays, out);
-        AddBays(chassis, PartKind::kBlade, kBladeBays, out);
+        AddListed(chassis, PartKind::kSwitch, out);
+        AddListed(chassis, PartKind::kBlade, out);
     } else if (kind == "powerSupplyEnclosure") {
         AddController(chassis, PartKind::kPowerSupplyController, out);
-        AddBays(chassis, PartKind::kPowerSupply, kPowerSupplyBays, out);
+        AddListed(chassis, PartKind::kPowerSupply, out);
     }
     for (const Part* component : PartsOf(chassis, PartKind::kEnclosureComponent))
         out.push_back({component->Id(), component->kind, component, StateOf(*component)});
     return out;
 }
 
-PositionState EnclosureState(const ChassisModel& chassis) {
+PartState EnclosureState(const ChassisModel& chassis) {
     if (!chassis.reported)
-        return PositionState::kNotReported;
+        return PartState::kNotReported;
     const bool fault = std::any_of(chassis.parts.begin(), chassis.parts.end(),
                                    [](const Part& part) { return part.HasFault(); });
-    return fault ? PositionState::kFault : PositionState::kSound;
+    return fault ? PartState::kFault : PartState::kSound;
 }
 
-std::string PositionAnchor(int chassis, const std::string& id) {
+std::string PartName(const ShownPart& shown) {
+    switch (shown.kind) {
+        case PartKind::kManagementProcessor:
+            return Tr("management processor");
+        case PartKind::kBladeEnclosureController:
+        case PartKind::kPowerSupplyController:
+            return Tr("controller");
+        case PartKind::kSwitch:
+            return strprintf(Tr("switch %d of %d reported").c_str(), shown.ordinal, shown.reported);
+        case PartKind::kBlade:
+            return strprintf(Tr("blade %d of %d reported").c_str(), shown.ordinal, shown.reported);
+        case PartKind::kPowerSupply:
+            return strprintf(Tr("supply %d of %d reported").c_str(), shown.ordinal, shown.reported);
+        case PartKind::kEnclosureComponent:
+            if (shown.part == nullptr || shown.part->FruUnreadable())
+                return Tr("component with unreadable FRU data");
+            {
+                const std::string product = shown.part->Get("EnclosureProductName");
+                return product.empty() ? Tr("enclosure component") : product;
+            }
+    }
+    return "";
+}
+
+std::string PartPlace(const ShownPart& shown) {
+    if (shown.kind != PartKind::kEnclosureComponent || shown.part == nullptr)
+        return "";
+    const std::string device = shown.part->Get("EnclosureIndex");
+    const std::string address = shown.part->Get("EnclosureI2CAddr");
+    if (device.empty() || address.empty())
+        return "";
+    return strprintf(Tr("device %s, I2C address %s").c_str(), device.c_str(), address.c_str());
+}
+
+std::string PartReadings(const ShownPart& shown) {
+    if (shown.part == nullptr)
+        return "";
+    const Part& part = *shown.part;
+    switch (shown.kind) {
+        case PartKind::kPowerSupply:
+            return strprintf(Tr("out %s \xC2\xB7 %s V \xC2\xB7 fw %s").c_str(),
+                             part.Get("outCur").c_str(), part.Get("lineVolts").c_str(),
+                             part.Get("fwRev").c_str());
+        case PartKind::kSwitch:
+            return part.Get("switchType");
+        case PartKind::kBlade:
+            return strprintf(Tr("product %s").c_str(), part.Get("productID").c_str());
+        case PartKind::kEnclosureComponent:
+            return PartPlace(shown);
+        default:
+            return "";
+    }
+}
+
+std::string ChassisSerial(const ChassisModel& chassis) {
+    std::string serial = chassis.Get("serialNumber");
+    serial.erase(serial.find_last_not_of(' ') + 1);
+    return serial;
+}
+
+std::string PartAnchor(int chassis, const std::string& id) {
     return "part-" + std::to_string(chassis) + "-" + id;
 }
 

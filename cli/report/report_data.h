@@ -14,6 +14,7 @@ struct ReportHeader {
     std::string componentVersion;  // the component's diagnostics version
     std::string libraryVersion;    // the component library's version tag
     std::string vexhostVersion;
+    std::string language = "en";  // of the page's own texts, for <html lang>
 };
 
 // How a test of the report ended up.
@@ -29,6 +30,10 @@ struct TestRecord {
     TestOutcome outcome = TestOutcome::kRan;
     std::string reason;  // for kNotChecked and kNotRun
     XmlObject result;    // the test result element, for kRan
+    // What the result does not say itself: for the firmware test below its minimum, the
+    // chassis' firmware and the minimum (firmware_shortfall.h). Not in the JSON, whose
+    // rack holds both.
+    std::string explanation;
 
     // "passed", "failed", ... for kRan; "notChecked" or "notRun" otherwise.
     std::string State() const;

@@ -188,21 +188,30 @@ static const Element* Child(const Element* element, const char* tag) {
     return NULL;
 }
 
-/* Appends name="value" to a command, the value written as XML attribute text. */
+/* Appends name="value" to a command, the value written as XML attribute text. The buffer
+ * keeps room for the "/>" that closes the command; a command that would not fit is a fault
+ * of this program, never sent cut short. */
 static void AppendAttribute(char* command, size_t size, const char* name, const char* value) {
-    size_t at = strlen(command);
-    at += (size_t)snprintf(command + at, size - at, " %s=\"", name);
-    for (; *value && at + 7 < size; ++value) {
+    size_t needed = strlen(command) + strlen(name) + sizeof " =\"\"/>";
+    for (const char* v = value; *v; ++v)
+        needed += *v == '&' ? 5 : *v == '<' ? 4 : *v == '"' ? 6 : 1;
+    if (needed > size) {
+        fprintf(stderr, "a command does not fit its %zu bytes\n", size);
+        exit(1);
+    }
+    strcat(strcat(strcat(command, " "), name), "=\"");
+    char* at = command + strlen(command);
+    for (; *value; ++value) {
         const char* entity = *value == '&'   ? "&amp;"
                              : *value == '<' ? "&lt;"
                              : *value == '"' ? "&quot;"
                                              : NULL;
         if (entity)
-            at += (size_t)snprintf(command + at, size - at, "%s", entity);
+            at += sprintf(at, "%s", entity);
         else
-            command[at++] = *value;
+            *at++ = *value;
     }
-    snprintf(command + at, size - at, "\"");
+    strcpy(at, "\"");
 }
 
 /* ---- The callback: events, progress and the operator's prompts ------------------------- */
@@ -231,7 +240,7 @@ static char* Callback(const char* document) {
         char line[256];
         if (fgets(line, sizeof line, stdin) != NULL) {
             line[strcspn(line, "\r\n")] = '\0';
-            char command[512] = "<diagPromptReply";
+            char command[2048] = "<diagPromptReply"; /* room for 255 characters as entities */
             AppendAttribute(command, sizeof command, "value", line);
             strcat(command, "/>");
             reply = vorlan.VorlanAllocReply(command); /* the component frees it */
@@ -257,8 +266,8 @@ static void* Canceller(void* unused) {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     for (;;) {
-        int signal;
-        sigwait(&interrupt, &signal);
+        int received;
+        sigwait(&interrupt, &received);
         char command[512] = "<cancelTest";
         pthread_mutex_lock(&runLock);
         int stop = finished, running = runningTest[0] != '\0';

@@ -117,7 +117,7 @@ TEST(Conventions, TheComponentsDebugLinesOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunSim(c.args);
-        SCOPED_TRACE(c.args[c.args.size() - 2]);
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         for (const char* line :
              {"Error getting kestol information\n", "error getting NET function.\n",

@@ -308,6 +308,19 @@ TEST_F(Persist, RegisteringANameTwiceKeepsTheFirst) {
     EXPECT_EQ(PersistentClassRegistry::CreateObject("Unregistered"), nullptr);
 }
 
+// A library being unloaded withdraws its own registration only: a second library's
+// withdrawal of a name the first registered leaves the first's class in place.
+TEST_F(Persist, WithdrawingANameTakesOnlyTheRegistrationThatHoldsIt) {
+    const ClassRegistration first{"PWithdrawn", &Create<PNode>, nullptr};
+    const ClassRegistration second{"PWithdrawn", &Create<PParam>, nullptr};
+    PersistentClassRegistry::RegisterPersistentClass(first);
+    PersistentClassRegistry::RegisterPersistentClass(second);
+    PersistentClassRegistry::UnregisterPersistentClass(second);
+    EXPECT_TRUE(PersistentClassRegistry::IsRegistered("PWithdrawn"));
+    PersistentClassRegistry::UnregisterPersistentClass(first);
+    EXPECT_FALSE(PersistentClassRegistry::IsRegistered("PWithdrawn"));
+}
+
 TEST_F(Persist, WriterWritesOnlyARegularFileOrANewOne) {
     // A device of the test's own: a regression can reach no device of the machine.
     const support::TempDir devices;

@@ -89,17 +89,29 @@ class RunTests(Folder):
 
 
 class Files(Folder):
-    def test_default_name_in_the_current_folder(self):
+    def test_default_name_in_the_current_folder_carries_the_time(self):
         done = vexhost("--sim", "-q", "report", cwd=self.folder.name)
         self.assertEqual(done.returncode, 0, done.stderr)
-        name = "rack-report-Lab-Rack-07-" + time.strftime("%Y-%m-%d") + ".html"
+        name = done.stdout.strip()
+        self.assertRegex(name, r"^rack-report-Lab-Rack-07-" + time.strftime("%Y-%m-%d") +
+                         r"-\d{6}\.html$")
         self.assertEqual(os.listdir(self.folder.name), [name])
-        self.assertEqual(done.stdout.strip(), name)
+        # A second report of the same rack a second later gets a name of its own.
+        time.sleep(1.1)
+        again = vexhost("--sim", "report", cwd=self.folder.name)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertNotEqual(again.stdout.strip(), name)
+        self.assertEqual(len(os.listdir(self.folder.name)), 2)
+        self.assertNotIn("replaced", again.stderr)
 
     def test_replaces_its_own_report_and_no_other_file(self):
         html = self.path("r.html")
-        self.assertEqual(vexhost("--sim", "report", "-o", html).returncode, 0)
-        self.assertEqual(vexhost("--sim", "report", "-o", html).returncode, 0)
+        first = vexhost("--sim", "report", "-o", html)
+        self.assertEqual(first.returncode, 0)
+        self.assertNotIn("replaced", first.stderr)
+        second = vexhost("--sim", "report", "-o", html)
+        self.assertEqual(second.returncode, 0)
+        self.assertIn("vexhost: replaced the earlier report " + html, second.stderr)
         with open(html) as f:
             self.assertIn(MARKER, f.read(4096))
 
@@ -123,6 +135,17 @@ class Files(Folder):
             done = vexhost("--sim", "report", *args, cwd=self.folder.name)
             self.assertEqual(done.returncode, 2, args)
             self.assertEqual(os.listdir(self.folder.name), [], args)
+
+    def test_page_follows_the_language(self):
+        for args, lang, label in ((["--lang", "de"], "de", "<h2>Zusammenfassung</h2>"),
+                                  ([], "en", "<h2>Summary</h2>")):
+            html = self.path("r-%s.html" % lang)
+            done = vexhost("--sim", *args, "report", "-o", html)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(html) as f:
+                page = f.read()
+            self.assertIn('<html lang="%s">' % lang, page)
+            self.assertIn(label, page)
 
     def test_html_header_and_policy(self):
         html = self.path("r.html")

@@ -25,12 +25,19 @@ TEST(HtmlText, EscapesMarkupAndReplacesWhatIsNotText) {
          "b\x7F",
          "a\xEF\xBF\xBD"
          "b\xEF\xBF\xBD"},
+        {"a\xC2\x85"
+         "b\xC2\x9F"
+         "c\xC2\xA0",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xC2\xA0"},                                             // C1, then NBSP
         {"\x80", "\xEF\xBF\xBD"},                                  // a lone continuation byte
         {"\xC3", "\xEF\xBF\xBD"},                                  // cut short at the end
         {"\xC3<", "\xEF\xBF\xBD&lt;"},                             // cut short by markup
         {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // > U+10FFFF
+        {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},  // U+FFFE: as in every document, one U+FFFD
     };
     for (const auto& c : cases)
         EXPECT_EQ(HtmlText(c.in), c.out) << c.in;

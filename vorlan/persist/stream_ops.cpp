@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/little_endian.h"
 #include "vex/strings.h"
 
 namespace {
@@ -11,8 +12,7 @@ namespace {
 template <size_t N>
 void WriteLittleEndian(optstream& out, uint32_t value) {
     unsigned char bytes[N];
-    for (size_t i = 0; i < N; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    base::StoreLe(bytes, value, N);
     out.WriteBytes(bytes, N);
 }
 
@@ -20,10 +20,7 @@ template <size_t N>
 uint32_t ReadLittleEndian(iptstream& in) {
     unsigned char bytes[N];
     in.ReadBytes(bytes, N);
-    uint32_t value = 0;
-    for (size_t i = 0; i < N; ++i)
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return value;
+    return base::LoadLe(bytes, N);
 }
 
 }  // namespace

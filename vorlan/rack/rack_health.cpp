@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/little_endian.h"
 #include "rack/crack_ipmb.h"
-#include "rack/rack_report_util.h"
 #include "rack/rackxml.h"
 #include "rack/status_tables.h"
 #include "vex/strings.h"
@@ -134,8 +134,8 @@ int CRackIpmb::ProcessPimboObj(const rack* rackRecord, XmlObject& chassis, int i
     std::string status = Bits(health[XRBIPMB_PIMBO_LOAD_MODE], loadSet, loadClear, kLoadBits);
     if (!status.empty())
         status += " ";
-    status += Bits(static_cast<int>(Le16(health + XRBIPMB_PIMBO_REDUNDANCY)), redundancyFaults,
-                   redundancyGood, kRedundancyBits);
+    status += Bits(static_cast<int>(base::LoadLe16(health + XRBIPMB_PIMBO_REDUNDANCY)),
+                   redundancyFaults, redundancyGood, kRedundancyBits);
     std::printf("tempBuf = %s\n", status.c_str());
     if (status.empty())
         return 0;
@@ -174,13 +174,13 @@ int CRackIpmb::ProcessQuonObj(const rack* rackRecord, XmlObject& chassis, int in
         Property(chassis, rackxml::quonCtrlRegName, rackxml::quonCtrlRegCaption,
                  strprintf("%d", health[XRBIPMB_QUON_CONTROL]));
         Property(chassis, rackxml::quonOutCurName, rackxml::quonOutCurCaption,
-                 strprintf("%u", Le24(health + XRBIPMB_QUON_OUT_CURRENT)));
+                 strprintf("%u", base::LoadLe24(health + XRBIPMB_QUON_OUT_CURRENT)));
         Property(chassis, rackxml::quonMaxOutCurName, rackxml::quonMaxOutCurCaption,
-                 strprintf("%u", Le24(health + XRBIPMB_QUON_MAX_OUT_CURRENT)));
+                 strprintf("%u", base::LoadLe24(health + XRBIPMB_QUON_MAX_OUT_CURRENT)));
         Property(chassis, rackxml::quonMinOutCurName, rackxml::quonMinOutCurCaption,
-                 strprintf("%u", Le24(health + XRBIPMB_QUON_MIN_OUT_CURRENT)));
+                 strprintf("%u", base::LoadLe24(health + XRBIPMB_QUON_MIN_OUT_CURRENT)));
         Property(chassis, rackxml::quonLineVoltsName, rackxml::quonLineVoltsCaption,
-                 strprintf("%u", Le16(health + XRBIPMB_QUON_LINE_VOLTS)));
+                 strprintf("%u", base::LoadLe16(health + XRBIPMB_QUON_LINE_VOLTS)));
         Property(
             chassis, rackxml::quonFwRevName, rackxml::quonFwRevCaption,
             strprintf("%d.%2.2x", health[XRBIPMB_QUON_FW_MAJOR], health[XRBIPMB_QUON_FW_MINOR]));
@@ -211,12 +211,12 @@ int CRackIpmb::ProcessBladeObj(const rack* rackRecord, XmlObject& chassis, int i
     constexpr int kFirstEntry = kRecord + XRBIPMB_CHASSIS_FIRST_BLADE;
     constexpr int kEntrySize = XRBIPMB_BLADE_ENTRY_SIZE;
     constexpr uint32_t kMaxEntries = (kRecordBufferSize - kFirstEntry) / kEntrySize;
-    uint32_t count = Le32(record + kRecord + XRBIPMB_CHASSIS_BLADE_COUNT);
+    uint32_t count = base::LoadLe32(record + kRecord + XRBIPMB_CHASSIS_BLADE_COUNT);
     if (count > kMaxEntries)
         count = kMaxEntries;  // never past the record buffer
     for (uint32_t e = 0; e < count; ++e) {
         const uint8_t* blade = record + kFirstEntry + kEntrySize * e;
-        const unsigned productId = Le16(blade + XRBIPMB_BLADE_PRODUCT_ID);
+        const unsigned productId = base::LoadLe16(blade + XRBIPMB_BLADE_PRODUCT_ID);
         if (productId == 0)
             continue;  // empty position
         Property(chassis, rackxml::manufacturerIDName, rackxml::manufacturerIDCaption,
@@ -242,7 +242,7 @@ int CRackIpmb::ProcessSwitchObj(const rack* rackRecord, XmlObject& chassis, int 
         const int type = health[XRBIPMB_SWITCH_TYPE];
         Property(chassis, rackxml::switchTypeName, rackxml::switchTypeCaption,
                  type == 1 ? rackxml::switchTypeValue1 : rackxml::switchTypeValue2);
-        const int status = static_cast<int>(Le16(health + XRBIPMB_SWITCH_STATUS));
+        const int status = static_cast<int>(base::LoadLe16(health + XRBIPMB_SWITCH_STATUS));
         if (status == 0)
             continue;
         std::string text;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/little_endian.h"
 #include "rack/crack_ipmb.h"
 #include "rack/fru_field.h"
 #include "rack/rack_limits.h"
-#include "rack/rack_report_util.h"
 #include "rack/rackxml.h"
 #include "util/xml_text.h"
 #include "vex/strings.h"
@@ -155,9 +155,9 @@ int CRackIpmb::GetKestolInfo(XmlObject& chassis) {
     Property(chassis, rackxml::kestolIPMIName, rackxml::kestolIPMICaption,
              strprintf("%d (dev %2.2x)", id[5], id[6]));
     Property(chassis, rackxml::kestolManIDName, rackxml::kestolManIDCaption,
-             strprintf("%u", Le24(id + 7)));
+             strprintf("%u", base::LoadLe24(id + 7)));
     Property(chassis, rackxml::kestolProdIDName, rackxml::kestolProdIDCaption,
-             strprintf("%u", Le16(id + 10)));
+             strprintf("%u", base::LoadLe16(id + 10)));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "persist/stream_ops.h"
 #include "rack/rack_device.h"
 #include "rack/status_tables.h"
@@ -127,8 +128,7 @@ int NoFaultsFoundTest::GetPimboFaultsInfo(RackDevice* device, int chassis, bool*
         return result;
     const uint8_t* record =
         reinterpret_cast<const uint8_t*>(reply.data()) + XRBIPMB_RECORD_HEADER_SIZE;
-    const int redundancy =
-        record[XRBIPMB_PIMBO_REDUNDANCY] | (record[XRBIPMB_PIMBO_REDUNDANCY + 1] << 8);
+    const int redundancy = static_cast<int>(base::LoadLe16(record + XRBIPMB_PIMBO_REDUNDANCY));
 
     char load[kScratchTextSize] = {};
     CRackIpmb::GenBitString(load, record[XRBIPMB_PIMBO_LOAD_MODE], rackstatus::loadSet,

@@ -5,51 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/utf8.h"
+
 namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-// XML 1.0 Char production.
-bool IsXmlChar(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Length of the well-formed UTF-8 sequence at p (RFC 3629: no overlong forms, surrogates or
-// values above U+10FFFF), with its value in `c`; 0 when the bytes there are not one.
-size_t DecodeUtf8(const unsigned char* p, size_t available, uint32_t& c) {
-    const unsigned char lead = p[0];
-    size_t length;
-    uint32_t minimum;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (available < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 // True when the text is printable ASCII (and, when allowed, TAB, LF and CR) only.
 bool PlainAscii(const std::string& text, bool whiteSpaceControls) {
@@ -65,17 +23,12 @@ bool PlainAscii(const std::string& text, bool whiteSpaceControls) {
 // Appends the character at text[i] under the UTF-8 rule; answers the bytes it took.
 size_t AppendUtf8Character(std::string& out, const std::string& text, size_t i) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
-    uint32_t c = 0;
-    const size_t length = DecodeUtf8(p, text.size() - i, c);
-    if (length == 0) {
-        out += kReplacement;  // this byte; the next one is looked at afresh
-        return 1;
-    }
-    if (IsXmlChar(c))
-        out.append(text, i, length);
+    const base::Utf8Character character = base::NextCharacter(p, text.size() - i);
+    if (character.kept)
+        out.append(text, i, character.length);
     else
-        out += kReplacement;
-    return length;
+        out += base::kUtf8Replacement;
+    return character.length;
 }
 
 bool StartsWith(const std::string& text, size_t i, const char* prefix) {
@@ -96,10 +49,10 @@ std::string FromLatin1(std::string bytes) {
         if (c >= 0x80) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (IsXmlChar(c)) {
+        } else if (base::IsXmlChar(c)) {
             out += ch;
         } else {
-            out += kReplacement;
+            out += base::kUtf8Replacement;
         }
     }
     return out;

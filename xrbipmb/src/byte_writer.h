@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace xrbipmb {
 
 class ByteWriter {
@@ -32,8 +34,7 @@ class ByteWriter {
     void PutLe(size_t offset, uint32_t value, size_t width) {
         if (!Fits(offset, width))
             return;
-        for (size_t i = 0; i < width; ++i)
-            bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        base::StoreLe(bytes_ + offset, value, width);
     }
 
     uint8_t* bytes_;

@@ -1,6 +1,7 @@
 // Reading the state file: the whole file in memory, every read bounded by what remains.
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "core/bounded_file.h"
 #include "persist/format.h"
 #include "vex/errors.h"
@@ -15,11 +16,6 @@ constexpr size_t kMaxStateFileBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void Unreadable(const std::string& why) {
     throw VexError("State file unreadable", why);
-}
-
-uint32_t DecodeU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -42,7 +38,7 @@ iptstream::iptstream(const std::string& path) {
         data_.clear();
         return;
     }
-    uint32_t format = DecodeU32(data_.data() + 4);
+    uint32_t format = base::LoadLe32(data_.data() + 4);
     if (format != kFormat) {
         error_ = strprintf("%s has format %u, expected %u", path.c_str(), format, kFormat);
         data_.clear();
@@ -72,7 +68,7 @@ void iptstream::ReadBytes(void* out, size_t count) {
 std::string iptstream::ReadString() {
     unsigned char length[4];
     ReadBytes(length, sizeof(length));
-    uint32_t size = DecodeU32(length);
+    uint32_t size = base::LoadLe32(length);
     if (size > Remaining())
         Unreadable(
             strprintf("string of %u bytes at offset %zu, %zu left", size, position_, Remaining()));
@@ -94,7 +90,7 @@ Persistent* iptstream::ReadReference(ReferenceKind kind) {
                                      markerOffset));
             unsigned char bytes[4];
             ReadBytes(bytes, sizeof(bytes));
-            uint32_t index = DecodeU32(bytes);
+            uint32_t index = base::LoadLe32(bytes);
             if (index >= objects_.size() || objects_[index] == nullptr)
                 Unreadable(
                     strprintf("back-reference to object %u, which was not read before", index));
@@ -116,7 +112,7 @@ Persistent* iptstream::ReadReference(ReferenceKind kind) {
 
     unsigned char lengthBytes[4];
     ReadBytes(lengthBytes, sizeof(lengthBytes));
-    uint32_t nameLength = DecodeU32(lengthBytes);
+    uint32_t nameLength = base::LoadLe32(lengthBytes);
     if (nameLength > kMaxClassName)
         Unreadable(strprintf("class name of %u bytes at offset %zu", nameLength, markerOffset));
     std::string className(nameLength, '\0');

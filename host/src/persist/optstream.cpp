@@ -9,17 +9,11 @@
 #include <cstring>
 #include <limits>
 
+#include "base/little_endian.h"
 #include "persist/format.h"
 #include "vex/persist.h"
 
 namespace {
-
-void EncodeU32(unsigned char* p, uint32_t value) {
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
-}
 
 // Opens the file a save may write: a regular file (a symbolic link followed to it) or a new
 // one, never a device, FIFO or folder. Nothing is truncated before the file is known to be
@@ -69,7 +63,7 @@ optstream::optstream(const std::string& path) {
     }
     WriteBytes(iptstream::kMagic, sizeof(iptstream::kMagic));
     unsigned char format[4];
-    EncodeU32(format, iptstream::kFormat);
+    base::StoreLe32(format, iptstream::kFormat);
     WriteBytes(format, sizeof(format));
 }
 
@@ -105,7 +99,7 @@ void optstream::WriteString(const std::string& text) {
         return;
     }
     unsigned char length[4];
-    EncodeU32(length, static_cast<uint32_t>(text.size()));
+    base::StoreLe32(length, static_cast<uint32_t>(text.size()));
     WriteBytes(length, sizeof(length));
     WriteBytes(text.data(), text.size());
 }
@@ -118,7 +112,7 @@ void optstream::WriteReference(const Persistent* object) {
     auto known = indexes_.find(object);
     if (known != indexes_.end()) {
         unsigned char bytes[5] = {persist_format::kBackReference};
-        EncodeU32(bytes + 1, known->second);
+        base::StoreLe32(bytes + 1, known->second);
         WriteBytes(bytes, sizeof(bytes));
         return;
     }

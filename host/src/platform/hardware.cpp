@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/little_endian.h"
 #include "vex/platform.h"
 
 namespace {
@@ -50,8 +51,7 @@ uint32_t dvmGetPciConfigDWORD(int bus, int device, int function, int reg) {
     if (::pread(file.get(), bytes, sizeof(bytes), static_cast<off_t>(reg) * 4) != 4)
         return 0xFFFFFFFFu;
     // Configuration space is little-endian.
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return base::LoadLe32(bytes);
 }
 
 uint8_t dvmGetPhysicalByte(uint64_t address, int /*flags*/) {

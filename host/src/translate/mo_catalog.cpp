@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-#include "xml/xml_chars.h"
+#include "base/little_endian.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ class Reader {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
         value = bigEndian ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
                                 (uint32_t{p[2]} << 8) | uint32_t{p[3]}
-                          : uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                                (uint32_t{p[3]} << 24);
+                          : base::LoadLe32(p);
         return true;
     }
 
@@ -152,7 +152,7 @@ bool IsValidUtf8(std::string_view text) {
     size_t i = 0;
     uint32_t c = 0;
     while (i < text.size()) {
-        const size_t length = xmlchars::DecodeUtf8(bytes + i, text.size() - i, c);
+        const size_t length = base::DecodeUtf8(bytes + i, text.size() - i, c);
         if (length == 0)
             return false;
         i += length;

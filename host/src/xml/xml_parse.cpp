@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "vex/errors.h"
 #include "vex/strings.h"
 #include "xml/xml_access.h"
-#include "xml/xml_chars.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ void CheckCharacters(const char* text, size_t size) {
     const char* closing = nullptr;  // end of the comment, CDATA section or instruction
     for (size_t i = 0; i < size;) {
         uint32_t c = 0;
-        const size_t length = xmlchars::DecodeUtf8(bytes + i, size - i, c);
+        const size_t length = base::DecodeUtf8(bytes + i, size - i, c);
         if (length == 0)
             ThrowAt("Invalid UTF-8", i);
-        if (!xmlchars::IsXmlChar(c))
+        if (!base::IsXmlChar(c))
             ThrowAt("Character not allowed in XML", i);
         if (closing != nullptr) {
             if (StartsWith(text, size, i, closing)) {
@@ -94,7 +94,7 @@ void CheckCharacters(const char* text, size_t size) {
             else if (StartsWith(text, size, i, "<?"))
                 closing = "?>";
         } else if (c == '&' && StartsWith(text, size, i, "&#")) {
-            if (!xmlchars::IsXmlChar(CharacterReference(text, size, i)))
+            if (!base::IsXmlChar(CharacterReference(text, size, i)))
                 ThrowAt("Reference to a character not allowed in XML", i);
         }
         i += length;

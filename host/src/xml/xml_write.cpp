@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "vex/xml_object.h"
-#include "xml/xml_chars.h"
 
 namespace {
 
@@ -100,18 +100,18 @@ void AppendEscaped(std::string& out, const std::string& text, const Action* acti
             const char* replacement = nullptr;
             if (action == kMultiByte) {
                 uint32_t character = 0;
-                taken = xmlchars::DecodeUtf8(reinterpret_cast<const unsigned char*>(data) + i,
-                                             size - i, character);
-                if (taken != 0 && xmlchars::IsXmlChar(character)) {
+                taken = base::DecodeUtf8(reinterpret_cast<const unsigned char*>(data) + i, size - i,
+                                         character);
+                if (taken != 0 && base::IsXmlChar(character)) {
                     i += taken;  // may pass the block's end: the scan goes on from there
                     continue;
                 }
                 // Each byte of an invalid sequence becomes one U+FFFD.
                 if (taken == 0)
                     taken = 1;
-                replacement = xmlchars::kReplacement;
+                replacement = base::kUtf8Replacement;
             } else {
-                replacement = action == kReplace ? xmlchars::kReplacement : Replacement(c);
+                replacement = action == kReplace ? base::kUtf8Replacement : Replacement(c);
             }
             out.append(data + runStart, i - runStart);
             out.append(replacement);

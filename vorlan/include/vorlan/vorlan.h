@@ -38,11 +38,11 @@
  * named by the environment variable XRBIPMB_LIBRARY, or from /usr/lib/libxrbipmb.so when
  * the variable is unset or empty. A process running with raised privileges (set-user-ID,
  * set-group-ID, file capabilities) ignores the variable and uses the default path. The
- * library is loaded at each identification, so a host may set the variable at any time
- * before one. The rack simulator of package vorlan-sim lies in the folder that
- * `pkg-config --variable=simdir vorlan` names. When the library cannot be loaded or started,
- * the identification answers an error "Failure starting xrbriis dispatch" whose content
- * says why: the loader's reason, or the operations the library lacks, and where its path
+ * library is loaded at each identification and when Initialize restores a rack from the
+ * state file, so a host sets the variable before those. The rack simulator of package vorlan-sim
+ * lies in the folder that `pkg-config --variable=simdir vorlan` names. When the library cannot be
+ * loaded or started, the identification answers an error "Failure starting xrbriis dispatch" whose
+ * content says why: the loader's reason, or the operations the library lacks, and where its path
  * came from (docs/protocol.md, "Choosing the access library").
  *
  * Threading: a command runs to its end on the thread that called ExecuteXMLCommand; a test
@@ -72,14 +72,15 @@
  * only a cancel, IsInitialized and calls made from inside the callback of a command in
  * progress pass it. Called from inside the callback, Initialize and Uninitialize would wait
  * for the command they interrupt: they return at once and do nothing, with a trace line
- * saying so. The callback is called on the thread of the command it belongs
- * to, or on a prompt thread that the command's test started. Calls of one command never
- * overlap; calls of different commands may: the callback may be entered from several threads
- * at once, one per overlapping command, and must be safe for that. So a prompt waiting for
- * the operator holds up its own command only; a catalogue or another test's run beside it
- * sends its events and answers as usual. A command sent from inside the callback on the
- * callback's thread counts as part of the command it interrupts. SetCallback does not wait:
- * calls in progress finish in the callback they started in.
+ * saying so.
+ * The callback is called on the thread of the command it belongs to, or on a prompt thread
+ * that the command's test started. Calls of one command never overlap; calls of different
+ * commands may: the callback may be entered from several threads at once, one per
+ * overlapping command, and must be safe for that. So a prompt waiting for the operator holds
+ * up its own command only; a catalogue or another test's run beside it sends its events and
+ * answers as usual. A command sent from inside the callback on the callback's thread counts
+ * as part of the command it interrupts. SetCallback does not wait for the callback's calls
+ * in progress: they finish in the callback they started in.
  *
  * Unloading: dlclose unloads the library once every call has returned (never unload from
  * inside the callback). A live component is destroyed without saving, as by
