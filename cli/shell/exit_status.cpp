@@ -5,7 +5,9 @@ const std::vector<ExitStatusEntry>& ExitStatusTable() {
         {kExitAnswer, "the component answered; run and diagnose: passed"},
         {kExitNotPassed,
          "run or diagnose did not pass (failed, blocked, unavailable, or no diagnoses)"},
-        {kExitUsage, "usage error (unknown option, parameter or command, refused state file)"},
+        {kExitUsage,
+         "usage error (unknown option, parameter or command, refused parameter value or state "
+         "file)"},
         {kExitErrorDocument, "the component answered with an error document"},
         {kExitNoComponent, "the component could not be loaded or initialised"},
         {kExitCanceled, "the test was canceled"},
