@@ -9,6 +9,7 @@
 #include "shell/command.h"
 #include "shell/exit_status.h"
 #include "shell/options.h"
+#include "shell/standard_output.h"
 #include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
@@ -86,10 +87,6 @@ int CommandLineError(const std::string& problem) {
 const char* FormatName(OutputFormat format) {
     return format == OutputFormat::kJson ? "json" : "prometheus";
 }
-
-}  // namespace
-
-namespace {
 
 int RunCommandLine(int argc, char** argv) {
     Options options;
@@ -175,12 +172,15 @@ int RunCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ReserveStandardOutput();
+    int status;
     // Every input is bounded before it is read, so this is a last resort: a message and a
     // status of its own rather than an abort.
     try {
-        return RunCommandLine(argc, argv);
+        status = RunCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fputs(Tr("vexhost: memory exhausted\n").c_str(), stderr);
-        return kExitOutOfMemory;
+        status = kExitOutOfMemory;
     }
+    return CloseStandardOutput(status);
 }

@@ -22,13 +22,15 @@ VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext nlohmann-json3-dev)
 # Installing and packaging (scripts/package and the package tests): manual page checkers,
 # the completion, pkg-config, dpkg-shlibdeps and lintian.
 VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)
-# The host program's JSON and metrics are checked with the system's python3. The example
-# host in C (examples/host/) reads documents with expat.
+# The host program's JSON and metrics are checked with the system's python3, and its
+# metrics file with node_exporter's textfile collector. The example host in C
+# (examples/host/) reads documents with expat.
 VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libexpat1-dev libexpat1-dev:i386
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                       libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
                       python3 python3-jsonschema python3-prometheus-client python3-polib prometheus
+                      prometheus-node-exporter
                       "${VORLAN_PACKAGE_PACKAGES[@]}" chromium)
 # The report's browser test drives chromium with Playwright from npm. A machine that has
 # node and npm from elsewhere keeps them; the Debian packages only when they are missing.

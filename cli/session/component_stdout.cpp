@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "shell/notice.h"
+#include "shell/standard_output.h"
 #include "shell/translation.h"
 
 namespace {
@@ -33,7 +34,7 @@ ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebug
     const int capture = CaptureFile();
     if (capture < 0)
         return;
-    std::fflush(stdout);
+    FlushStandardOutput();
     saved = dup(STDOUT_FILENO);
     if (saved >= 0)
         dup2(capture, STDOUT_FILENO);
@@ -42,7 +43,10 @@ ComponentStdout::ComponentStdout(bool showDebugLines) : showDebugLines(showDebug
 ComponentStdout::~ComponentStdout() {
     if (saved < 0)
         return;
+    // What the component printed goes to the capture file; a failure there is not one of
+    // the answer's (FlushStandardOutput kept any of those).
     std::fflush(stdout);
+    std::clearerr(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
     const int capture = CaptureFile();

@@ -13,6 +13,7 @@ const std::vector<ExitStatusEntry>& ExitStatusTable() {
         {kExitCanceled, "the test was canceled"},
         {kExitDiscoveryFailed, "rack discovery failed, or the access library is unusable"},
         {kExitUnknownName, "unknown device or test"},
+        {kExitOutputFailed, "the answer could not be written (standard output, or id's -o FILE)"},
         {kExitOutOfMemory, "vexhost ran out of memory"},
     };
     return table;

@@ -12,6 +12,7 @@ enum ExitStatus {
     kExitCanceled = 5,         // the test was canceled (Ctrl-C)
     kExitDiscoveryFailed = 6,  // rack discovery failed, or no usable access library
     kExitUnknownName = 7,      // no such device or test
+    kExitOutputFailed = 8,     // the answer could not be written (standard output, -o FILE)
     kExitOutOfMemory = 9,      // memory ran out (std::bad_alloc reached the top)
 };
 

@@ -92,7 +92,7 @@ TEST(ExitStatus, HelpAndReadmeShowTheSameTable) {
     for (std::string line; std::getline(readmeLines, line);)
         if (std::regex_match(line, match, std::regex(R"(\| (\d) \| (.+) \|)")))
             fromReadme.emplace_back(std::stoi(match[1]), match[2]);
-    EXPECT_EQ(fromHelp.size(), 9u) << help.out;
+    EXPECT_EQ(fromHelp.size(), 10u) << help.out;
     EXPECT_EQ(fromHelp, fromReadme);
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "component_fixture.h"
+#include "link_race.h"
 #include "vex/platform.h"
 
 namespace {
@@ -80,6 +81,17 @@ TEST_F(FailureMarker, WrittenOnceOnAFactoryDiagsCdAndOnlyInTheWorkingFolder) {
     // An invalid command fails too.
     api.Execute("<bogus component=\"libz.so\"/>");
     EXPECT_EQ(access("libz.so.failure.version", F_OK), 0);
+}
+
+// A link put at the marker's name between a look at it and the open is not followed.
+TEST_F(FailureMarker, ALinkPutInPlaceOfTheMarkerIsNotFollowed) {
+    dvmSetFactory(true);
+    dvmSetDiagsCD(true);
+    std::ofstream("../victim") << "precious";
+    link_race::Arm(".", "race.so", "../victim");
+    FailARun("race.so");
+    link_race::Disarm();
+    EXPECT_EQ(Contents("../victim"), "precious");
 }
 
 TEST_F(FailureMarker, NotWrittenOutsideAFactoryDiagsCd) {

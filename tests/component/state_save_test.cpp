@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "component_fixture.h"
+#include "link_race.h"
 #include "support/files.h"
 #include "support/private_device.h"
 
@@ -302,14 +303,25 @@ TEST_F(StateSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(folder.Temporaries(), std::vector<std::string>{});
 }
 
+// Someone who may write into the folder puts a link in place of the temporary just as the
+// host's stream looks at it: the save still goes to the state file, the other file stays.
+TEST_F(StateSave, ALinkPutInPlaceOfTheTemporaryIsNotFollowed) {
+    Folder folder;
+    WriteFile(folder / "victim", "precious");
+    link_race::Arm(folder.path, ".vxst-", folder / "victim");
+    const std::string stderrText = SaveTo(folder / "state");
+    const bool fired = link_race::Fired();
+    link_race::Disarm();
+    EXPECT_EQ(ReadFile(folder / "victim"), "precious") << (fired ? "written through the link" : "");
+    EXPECT_EQ(stderrText, "");
+    EXPECT_TRUE(RestoresTheDevice(folder / "state"));
+}
+
 // Two processes may save into one folder: only a temporary whose writer is gone goes.
 TEST_F(StateSave, RemovesOnlyTemporariesOfWritersThatAreGone) {
     Folder folder;
-    const pid_t gone = fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = support::PidOfAnEndedProcess();
+    ASSERT_GT(gone, 0);
     const std::string dead = ".vxst-" + std::to_string(gone) + "-abc123";
     const std::string live = ".vxst-" + std::to_string(getppid()) + "-abc123";
     const std::vector<std::string> kept = {live, ".vxst-" + std::to_string(gone) + "-abc1234",

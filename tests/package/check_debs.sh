@@ -50,6 +50,8 @@ expect vorlan /usr/share/locale/de/LC_MESSAGES/vorlan.mo
 expect vexhost /usr/share/locale/de/LC_MESSAGES/vexhost.mo
 expect vorlan-dev /usr/include/vorlan/vorlan.h
 expect vorlan-dev "/usr/lib/$triplet/pkgconfig/vorlan.pc"
+expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/vorlan-example-host.c
+expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/Makefile
 expect vorlan-sim-dev /usr/include/vorlan/xrbipmb.h
 for path in "${!owner[@]}"; do
     case "$path" in /usr/include/xrbipmb/*) fail "$path: include/xrbipmb/ is the vendor's" ;; esac

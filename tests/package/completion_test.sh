@@ -44,6 +44,7 @@ complete_line "--format=j" json
 complete_line "help r" run
 complete_line "--sim fru --" --dump --check
 complete_line "report -" -o --output --run-tests --json
+complete_line "id -" -o --output
 
 complete_line "--lang " de
 complete_line "--lang=" de
@@ -51,6 +52,7 @@ complete_line "--lang=" de
 complete_line "--sim run rack0 firmwareValidationTest firmwareFileName=$work/l" "$work/list.xml"
 complete_line "--sim run rack0 VerifyUpdateFruTest inputFileName=$work/" "$work/list.xml"
 complete_line "report -o $work/r" "$work/rack.html"
+complete_line "--format=prometheus id -o $work/r" "$work/rack.html"
 complete_line "--sim=$work/l" "$work/list.xml"
 
 # Device names never ask the rack: the simulator would write its statistics once its

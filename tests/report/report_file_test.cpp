@@ -74,7 +74,7 @@ class ReportFile : public ::testing::Test {
     // The names in the folder other than . and ..
     std::string Listing() const {
         std::string names;
-        FILE* list = popen(("ls -A '" + folder + "'").c_str(), "r");
+        FILE* list = popen(("LC_ALL=C ls -A '" + folder + "'").c_str(), "r");
         char line[256];
         while (list && fgets(line, sizeof line, list))
             names += line;
@@ -130,6 +130,20 @@ TEST_F(ReportFile, AFailedWriteLeavesNothingBehind) {
     EXPECT_FALSE(WriteReportFile(folder + "/missing/report.html", marker, marker, problem));
     EXPECT_NE(problem.find("temporary"), std::string::npos) << problem;
     EXPECT_EQ(Listing(), "");
+}
+
+// A report written after a vexhost that was killed mid-write removes that one's temporary
+// (its name carries the gone writer's pid), and no other.
+TEST_F(ReportFile, RemovesTheTemporaryOfAWriterThatIsGone) {
+    const pid_t gone = support::PidOfAnEndedProcess();
+    ASSERT_GT(gone, 0);
+    const std::string dead = ".vexhost-report-" + std::to_string(gone) + "-abc123";
+    const std::string live = ".vexhost-report-" + std::to_string(getppid()) + "-abc123";
+    ASSERT_EQ(mkdir((folder + "/" + dead).c_str(), 0700), 0);
+    Put(folder + "/" + dead + "/new", "half a report");
+    Put(folder + "/" + live, "another's");
+    ASSERT_TRUE(WriteReportFile(path, marker, marker, problem)) << problem;
+    EXPECT_EQ(Listing(), live + "\nreport.html\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,6 +71,15 @@ void DropCapabilities() {
     syscall(SYS_capget, &header, data);
     data[0].effective = data[1].effective = 0;
     syscall(SYS_capset, &header, data);
+}
+
+pid_t PidOfAnEndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return child;
 }
 
 }  // namespace support

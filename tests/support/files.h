@@ -2,6 +2,8 @@
 // files and folders, whole-file reads and writes, permission checks that hold for root.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace support {
@@ -35,5 +37,9 @@ void WriteText(const std::string& path, const std::string& text);
 // Drops the process's effective capabilities, so that even root obeys the permission bits
 // of files and folders. For a child process of a test: the test program itself keeps them.
 void DropCapabilities();
+
+// The pid of a child that has ended and been reaped: for a while no running process has it,
+// as for the writer of a temporary that a killed process left behind.
+pid_t PidOfAnEndedProcess();
 
 }  // namespace support

@@ -1,6 +1,9 @@
 // Faults of the model, bus accounting, trace, the model refused at start, and the
 // exported symbol table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -155,6 +158,28 @@ TEST(BusAccounting, StatsCountOperationsMessagesAndBusTime) {
             EXPECT_GE(elapsed, s.at("bus_time_us"));
         }
     }
+}
+
+// The statistics file is replaced whole, and only a regular file or a new one: a FIFO at the
+// path neither blocks the stop (nobody reads it) nor gets a line.
+TEST(BusAccounting, StatsNeverOpenWhatIsNotARegularFile) {
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/stats.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ScopedEnv stats("XRBIPMB_STATS", fifo.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);  // a stop blocked on the FIFO ends here
+        const bool started = start_dispatch_client(nullptr) == 0;
+        _exit(started && stop_dispatch_client() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat entry;
+    ASSERT_EQ(lstat(fifo.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode));
 }
 
 TEST(BusAccounting, TraceWritesOneLinePerTransaction) {

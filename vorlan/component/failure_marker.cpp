@@ -1,9 +1,9 @@
 // The failure marker: a file "./NAME.failure.version" written once, the first time a
 // command of a factory diagnostics CD run fails, so the factory flow can see it later.
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
-
+#include "base/file_replace.h"
 #include "component/entry_points.h"
 #include "vex/platform.h"
 
@@ -13,13 +13,6 @@ namespace {
 // working directory.
 bool StaysInWorkingDirectory(const std::string& name) {
     return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
-}
-
-// Any entry of that name counts, readable or not, and a symbolic link is not followed: the
-// marker is written once, and never through a link to somewhere else.
-bool Exists(const std::string& path) {
-    struct stat entry;
-    return lstat(path.c_str(), &entry) == 0;
 }
 
 }  // namespace
@@ -35,11 +28,13 @@ void CreateTestComponentFailureLogFile(std::string& componentName) {
         return;
 
     const std::string path = "./" + componentName + ".failure.version";
-    if (Exists(path))
+    // Created only when nothing of that name exists, a symbolic link included, in the one
+    // call that opens it: a link put there after any look at the name is never followed.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
         return;
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-        return;
-    std::fputs("<diagVersion>8.2.0.3058A</diagVersion>\n", file);
-    std::fclose(file);
+    static const char kMarker[] = "<diagVersion>8.2.0.3058A</diagVersion>\n";
+    // Errors in writing are ignored: the marker is a hint for the factory flow.
+    (void)base::WriteAll(fd, kMarker, sizeof kMarker - 1);
+    close(fd);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_replace.h"
 #include "model_parser.h"
 
 namespace xrbipmb {
@@ -273,23 +274,29 @@ void DispatchClient::Execute(Job& job) {
 void DispatchClient::WriteStats() const {
     if (settings_.statsPath.empty())
         return;
-    FILE* f = std::fopen(settings_.statsPath.c_str(), "w");
-    if (f == nullptr) {
-        std::fprintf(stderr, "xrbipmb: cannot write statistics to %s\n",
-                     settings_.statsPath.c_str());
-        return;
-    }
-    std::fprintf(f, "operations %llu\n", static_cast<unsigned long long>(stats_.operations));
-    std::fprintf(f, "messages %llu\n", static_cast<unsigned long long>(stats_.messages));
-    std::fprintf(f, "bus_bytes %llu\n", static_cast<unsigned long long>(stats_.bytes));
-    std::fprintf(f, "bus_time_us %llu\n", static_cast<unsigned long long>(stats_.micros));
-    std::fprintf(f, "bus_kbps %d\n", settings_.busKbps > 0 ? settings_.busKbps : kNominalKbps);
-    std::fprintf(f, "bus_sleeps %d\n", settings_.busKbps > 0 ? 1 : 0);
-    for (const auto& entry : stats_.byOperation) {
-        std::fprintf(f, "op_%s %llu\n", entry.first.c_str(),
-                     static_cast<unsigned long long>(entry.second));
-    }
-    std::fclose(f);
+    std::string text;
+    const auto line = [&text](const std::string& key, unsigned long long value) {
+        text += key + " " + std::to_string(value) + "\n";
+    };
+    line("operations", stats_.operations);
+    line("messages", stats_.messages);
+    line("bus_bytes", stats_.bytes);
+    line("bus_time_us", stats_.micros);
+    line("bus_kbps",
+         static_cast<unsigned long long>(settings_.busKbps > 0 ? settings_.busKbps : kNominalKbps));
+    line("bus_sleeps", settings_.busKbps > 0 ? 1 : 0);
+    for (const auto& entry : stats_.byOperation)
+        line("op_" + entry.first, entry.second);
+    // Replaced whole, as the EEPROM images are: a reader never sees half the lines, and a
+    // link put at the path is followed only to a regular file.
+    base::ReplaceRules rules;
+    rules.temporaryPrefix = ".xrbs-";
+    std::string why;
+    const bool written = base::ReplaceFile(settings_.statsPath, rules, text.data(), text.size(),
+                                           why) != base::Replaced::kNo;
+    if (!written)
+        std::fprintf(stderr, "xrbipmb: cannot write statistics to %s (%s)\n",
+                     settings_.statsPath.c_str(), why.c_str());
 }
 
 }  // namespace xrbipmb

@@ -29,10 +29,12 @@
  * Uninitialize and Initialize, and for a component restored from the state file, call
  * SetCallback again.
  *
- * Standard output: every identification writes diagnostic lines of the topology report to
- * the process's standard output (file descriptor 1), whatever "debugEnabled" says, e.g.
- * "tempBuf = LoadBalance Master ..." and "test = Master (size = 6)". A host that uses its
- * standard output for its own data redirects it (or the component's calls) elsewhere.
+ * Standard output: an identification writes diagnostic lines of the topology report to the
+ * process's standard output (file descriptor 1), whatever "debugEnabled" says: for every
+ * power supply enclosure "tempBuf = LoadBalance Master ..." and "test = Master (size = 6)"
+ * lines, and a line for each part that does not answer ("error getting NET function.",
+ * docs/protocol.md lists them). A host that uses its standard output for its own data
+ * redirects it elsewhere before it identifies.
  *
  * The access library: identification loads the rack's IPMB access library from the file
  * named by the environment variable XRBIPMB_LIBRARY, or from /usr/lib/libxrbipmb.so when

@@ -1,0 +1,34 @@
+#include "view/metrics_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/file_replace.h"
+
+bool MetricsFileAllowed(const std::string& path, std::string& why) {
+    base::ReplaceTarget target;
+    if (!base::ResolveTarget(path, true, target, why))
+        return false;
+    struct stat folder;
+    const std::string folderPath = base::FolderOf(target.path);
+    if (stat(folderPath.c_str(), &folder) != 0) {
+        why = folderPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(folder.st_mode)) {
+        why = folderPath + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool WriteMetricsFile(const std::string& path, const std::string& text, std::string& why) {
+    base::ReplaceRules rules;
+    // Not ending in .prom, so the collector never reads a temporary.
+    rules.temporaryPrefix = ".vexhost-metrics-";
+    rules.newMode = 0644;
+    rules.subtractUmask = false;
+    return base::ReplaceFile(path, rules, text.data(), text.size(), why) != base::Replaced::kNo;
+}
