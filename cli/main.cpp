@@ -56,6 +56,8 @@ void PrintHelp() {
         "                    when that is missing, commands on the rack fail (status 6).\n"
         "                    The simulator forgets FRU writes between runs unless\n"
         "                    XRBIPMB_EEPROM_DIR names a folder for its EEPROM images\n"
+        "  --ipmi=FILE       use the access library over standard IPMI (RMCP+ to each\n"
+        "                    chassis's BMC) with the rack file FILE (xrbipmb-ipmi-rack(5))\n"
         "  --strict          run: a file parameter naming no readable file is a usage error\n"
         "                    (otherwise a warning, and the test runs without the file)\n"
         "  --answers A,B,... answers for the test's prompts, in order: an option number (from\n"
@@ -149,6 +151,8 @@ int RunCommandLine(int argc, char** argv) {
         if (options.xml)
             return CommandLineError(Tr("--xml and --format exclude each other"));
     }
+    if (options.sim && !options.ipmiRack.empty())
+        return CommandLineError(Tr("--ipmi and --sim exclude each other"));
     if (!options.hostFile.empty()) {
         try {
             dvmLoadHostFile(options.hostFile);

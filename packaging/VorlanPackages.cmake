@@ -30,6 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # install side by side (a 32-bit host's component beside the 64-bit tools): the files they
 # share are byte-identical. vexhost is one program, whose command line serves any
 # architecture's scripts.
+# vorlan-ipmi has no Multi-Arch field: Debian's OpenIPMI, which it links, is not
+# co-installable across architectures either.
 set(CPACK_VORLAN_MULTIARCH vorlan=same vorlan-dev=same vorlan-sim=same vorlan-sim-dev=same
                      vexhost=foreign)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/multiarch.cmake)
@@ -79,5 +81,15 @@ set(CPACK_COMPONENT_VORLAN-SIM-DEV_DESCRIPTION
     "IPMB access library records - development files\n\
 The record layouts and operations of the rack's IPMB access library, as\n\
 served by the simulator, in vorlan/xrbipmb.h.")
+
+set(CPACK_DEBIAN_VORLAN-IPMI_PACKAGE_NAME vorlan-ipmi)
+set(CPACK_DEBIAN_VORLAN-IPMI_PACKAGE_SECTION admin)
+set(CPACK_COMPONENT_VORLAN-IPMI_DESCRIPTION
+    "rack IPMB access library over standard IPMI (RMCP+)\n\
+Serves the access library's operations for racks of servers with standard\n\
+IPMI BMCs, reached over the network with RMCP+ (IPMI 2.0 lanplus) through\n\
+OpenIPMI's connection layer, as a rack file describes them\n\
+(xrbipmb-ipmi-rack(5)). It is installed in the component's private folder,\n\
+never at the access library's own path; vexhost --ipmi=FILE uses it.")
 
 include(CPack)

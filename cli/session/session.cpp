@@ -58,6 +58,11 @@ std::string Session::ResolveComponentPath() const {
 void Session::ChooseAccessLibrary() const {
     // The simulator only when asked for: results of a simulated rack on a server whose own
     // access library is missing would be results for a rack that does not exist.
+    if (!options.ipmiRack.empty()) {
+        setenv("XRBIPMB_LIBRARY", IpmiLibraryPath().c_str(), 1);
+        setenv("XRBIPMB_IPMI_RACK", options.ipmiRack.c_str(), 1);
+        return;
+    }
     if (!options.sim)
         return;
     setenv("XRBIPMB_LIBRARY", SimulatorPath().c_str(), 1);

@@ -23,6 +23,7 @@ enum {
     kXml,
     kFormat,
     kSim,
+    kIpmi,
     kAnswers,
     kStrict,
     kCommandOption,  // and above: the command's own options, by index
@@ -41,6 +42,7 @@ const struct option kGlobalOptions[] = {
     {"verbose", no_argument, nullptr, 'v'},
     {"quiet", no_argument, nullptr, 'q'},
     {"sim", optional_argument, nullptr, kSim},
+    {"ipmi", required_argument, nullptr, kIpmi},
     {"answers", required_argument, nullptr, kAnswers},
     {"strict", no_argument, nullptr, kStrict},
     {"help", no_argument, nullptr, 'h'},
@@ -99,6 +101,11 @@ std::string ApplyGlobal(int id, const char* value, Options& options) {
         case kSim:
             options.sim = true;
             options.simModel = text;
+            break;
+        case kIpmi:
+            if (text.empty())
+                return Tr("--ipmi needs the rack file: --ipmi=FILE");
+            options.ipmiRack = text;
             break;
         case kAnswers:
             options.hasAnswers = true;
@@ -251,6 +258,10 @@ std::string LibraryDirectory() {
     size_t slash = programDirectory.rfind('/');
     std::string parent = slash == std::string::npos ? "." : programDirectory.substr(0, slash);
     return (parent.empty() ? "" : parent) + "/lib";
+}
+
+std::string IpmiLibraryPath() {
+    return LibraryDirectory() + "/ipmi/libxrbipmb.so";
 }
 
 std::string SimulatorPath() {

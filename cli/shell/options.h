@@ -33,6 +33,7 @@ struct Options {
     bool quiet = false;
     bool sim = false;
     std::string simModel;
+    std::string ipmiRack;  // --ipmi: the rack file of the IPMI access library
     bool hasAnswers = false;
     std::vector<std::string> answers;
     bool help = false;
@@ -67,3 +68,5 @@ std::string ProgramDirectory();
 std::string LibraryDirectory();
 // The simulator of the access library: installed, in the "sim" folder of LibraryDirectory().
 std::string SimulatorPath();
+// The access library over standard IPMI, in the "ipmi" folder of LibraryDirectory().
+std::string IpmiLibraryPath();

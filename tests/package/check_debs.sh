@@ -9,7 +9,10 @@ dir="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 shopt -s nullglob
 debs=("$dir"/*.deb)
-[ ${#debs[@]} -eq 5 ] || fail "expected 5 packages in $dir, found ${#debs[@]}"
+# vorlan-ipmi is built where OpenIPMI is found.
+ipmi=("$dir"/vorlan-ipmi_*.deb)
+want=$((5 + ${#ipmi[@]}))
+[ ${#debs[@]} -eq $want ] || fail "expected $want packages in $dir, found ${#debs[@]}"
 arch="$(dpkg-deb -f "${debs[0]}" Architecture)"
 case "$arch" in
     amd64) triplet=x86_64-linux-gnu ;;
@@ -53,6 +56,12 @@ expect vorlan-dev "/usr/lib/$triplet/pkgconfig/vorlan.pc"
 expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/vorlan-example-host.c
 expect vorlan-dev /usr/share/doc/vorlan-dev/examples/host/Makefile
 expect vorlan-sim-dev /usr/include/vorlan/xrbipmb.h
+if [ ${#ipmi[@]} -eq 1 ]; then
+    expect vorlan-ipmi "$private/ipmi/libxrbipmb.so"
+    expect vorlan-ipmi /usr/share/man/man5/xrbipmb-ipmi-rack.5.gz
+    [[ "$(dpkg-deb -f "${ipmi[0]}" Depends)" == *libopenipmi0* ]] ||
+        fail "vorlan-ipmi does not depend on libopenipmi0"
+fi
 for path in "${!owner[@]}"; do
     case "$path" in /usr/include/xrbipmb/*) fail "$path: include/xrbipmb/ is the vendor's" ;; esac
 done
@@ -62,7 +71,8 @@ done
 # others'; vexhost is one program for all.
 for deb in "${debs[@]}"; do
     package="$(dpkg-deb -f "$deb" Package)"
-    case "$package" in vexhost) want=foreign ;; *) want=same ;; esac
+    # Debian's OpenIPMI is not co-installable across architectures, nor is the IPMI library.
+    case "$package" in vexhost) want=foreign ;; vorlan-ipmi) want=no ;; *) want=same ;; esac
     got="$(dpkg-deb -f "$deb" Multi-Arch)"
     [ "$got" = "$want" ] || fail "$package: Multi-Arch '$got', not '$want'"
 done

@@ -56,7 +56,11 @@ grep -qx 'device rack0: Lab Rack 07' "$work/example.out" ||
 
 # Manual pages render without a warning.
 pages=("$root"/share/man/man*/*.gz)
-[ ${#pages[@]} -eq 4 ] || fail "expected 4 manual pages, found: ${pages[*]}"
+# The IPMI library, where it was built, brings its rack file's page.
+want=4
+[ -e "$root/lib/vorlan/ipmi/libxrbipmb.so" ] || [ -n "$(find "$root/lib" -path '*/vorlan/ipmi/libxrbipmb.so')" ] &&
+    want=5
+[ ${#pages[@]} -eq $want ] || fail "expected $want manual pages, found: ${pages[*]}"
 for page in "${pages[@]}"; do
     warnings="$(zcat "$page" | groff -ww -z -man 2>&1)$(mandoc -Tlint -Wwarning "$page" 2>&1)"
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"

@@ -52,6 +52,9 @@ std::vector<uint8_t> BuildInfoArea(AreaKind kind, const AreaSpec& spec);
 bool BuildImage(size_t size, const AreaSpec& chassis, const AreaSpec& board,
                 const AreaSpec& product, std::vector<uint8_t>* image, std::string* error);
 
+// The 8-byte common header: format version 1 and a zero checksum.
+bool CommonHeaderValid(const std::vector<uint8_t>& image);
+
 // An info area whose header offset is set and whose declared length lies in the image.
 bool LocateInfoArea(const std::vector<uint8_t>& image, AreaKind kind, AreaLocation* where);
 

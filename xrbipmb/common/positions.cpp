@@ -6,8 +6,7 @@ namespace {
 
 constexpr Position kSingle[] = {{0x93, 0x00}};
 constexpr Position kBladeEnclosure[] = {{1, 0x0E}, {2, 0x02}, {3, 0x30}, {4, 0x3A}, {5, 0x14},
-                                        {6, 0x24}, {7, 0x16}, {8, 0x26}, {9, 0x18}, {10, 0x28},
-                                        {5, 0x14}, {6, 0x24}, {7, 0x16}, {8, 0x26}};
+                                        {6, 0x24}, {7, 0x16}, {8, 0x26}, {9, 0x18}, {10, 0x28}};
 constexpr Position kPowerEnclosure[] = {{11, 0x0E}, {12, 0x00}, {13, 0x12}, {14, 0x14},
                                         {15, 0x16}, {16, 0x18}, {17, 0x1A}, {18, 0x1C}};
 

@@ -76,7 +76,6 @@ class Simulation {
     bool Unreadable(const Chassis& chassis, uint8_t device, AreaKind kind) const;
     bool Commit(const Chassis& chassis, Component& component, std::vector<uint8_t> image);
     void Summarize(const Component& component, AreaKind kind, uint8_t* summary) const;
-    static bool AreaOfSelector(int area, int selector, AreaKind* kind);
 
     RackModel model_;
     EepromStore store_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "area_calls.h"
 #include "positions.h"
 #include "records.h"
 
@@ -15,8 +16,6 @@ constexpr int kFail = -1;
 constexpr uint16_t kControllerAddress = 0x20;
 constexpr uint16_t kFirstDeviceAddress = 0xB0;  // device n at 0xAE + 2n
 constexpr size_t kSramSize = 1024;
-constexpr size_t kAreaHeaderInBuffer = 12;
-constexpr size_t kMaxGetAreaBytes = 256;
 constexpr uint8_t kNetFnApp = 0x06;
 constexpr uint8_t kCmdGetDeviceId = 0x01;
 constexpr uint8_t kCompletionInvalidCommand = 0xC1;
@@ -38,24 +37,6 @@ int DeviceOfAddress(uint16_t address) {
         return -1;
     const int device = (address - 0xAE) / 2;
     return device <= 0xFF ? device : -1;
-}
-
-bool AreaOfLetter(char letter, int code, AreaKind* kind) {
-    const struct {
-        char letter;
-        int code;
-        AreaKind kind;
-    } table[] = {{'C', 8, AreaKind::Chassis},
-                 {'B', 9, AreaKind::Board},
-                 {'P', 7, AreaKind::Product},
-                 {'M', 10, AreaKind::MultiRecord}};
-    for (const auto& e : table) {
-        if (e.letter == letter && e.code == code) {
-            *kind = e.kind;
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -150,25 +131,8 @@ bool Simulation::Commit(const Chassis& chassis, Component& component, std::vecto
 }
 
 void Simulation::Summarize(const Component& component, AreaKind kind, uint8_t* summary) const {
-    AreaLocation where;
-    if (summary == nullptr || !LocateInfoArea(component.image, kind, &where))
-        return;
-    summary[0] = static_cast<uint8_t>(where.offset / 8);
-    summary[1] = static_cast<uint8_t>(where.length / 8);
-    summary[2] = component.image[where.offset + where.length - 1];
-}
-
-bool Simulation::AreaOfSelector(int area, int selector, AreaKind* kind) {
-    if (area == XRBIPMB_AREA_CHASSIS && selector == XRBIPMB_SELECTOR_CHASSIS) {
-        *kind = AreaKind::Chassis;
-    } else if (area == XRBIPMB_AREA_BOARD && selector == XRBIPMB_SELECTOR_BOARD_PRODUCT) {
-        *kind = AreaKind::Board;
-    } else if (area == XRBIPMB_AREA_PRODUCT && selector == XRBIPMB_SELECTOR_BOARD_PRODUCT) {
-        *kind = AreaKind::Product;
-    } else {
-        return false;
-    }
-    return true;
+    if (summary != nullptr)
+        WriteAreaSummary(component.image, kind, summary, nullptr);
 }
 
 int Simulation::ChangeConfig(Transaction& t, int timeoutMs, int retries) {
@@ -188,7 +152,7 @@ int Simulation::GetData(Transaction& t, int kind, uint16_t chassis, int selector
         if (Faulted(t, nullptr, -1, -1))
             return kFail;
         t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
-        return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
+        return WriteRackRecord(model_.RackEntries(), out, kRackRecordSize) ? 0 : kFail;
     }
     const Chassis* c = model_.FindChassis(chassis);
     if (kind != XRBIPMB_KIND_SRAM || c == nullptr || Faulted(t, c, -1, -1)) {
@@ -228,24 +192,7 @@ int Simulation::GetDataEx(Transaction& t, char letter, uint16_t chassis, uint8_t
         t.meter.Unanswered(4);
         return kFail;
     }
-    // The area follows a 12-byte header; the 512-byte buffer bounds what is copied.
-    const size_t copied =
-        std::min(where.length, size_t{XRBIPMB_FRU_BUFFER_SIZE} - kAreaHeaderInBuffer);
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    const uint8_t header[kAreaHeaderInBuffer] = {static_cast<uint8_t>(letter),
-                                                 static_cast<uint8_t>(code),
-                                                 static_cast<uint8_t>(chassis),
-                                                 static_cast<uint8_t>(chassis >> 8),
-                                                 device,
-                                                 static_cast<uint8_t>(where.offset / 8),
-                                                 static_cast<uint8_t>(where.length / 8),
-                                                 comp->i2cAddress,
-                                                 static_cast<uint8_t>(copied),
-                                                 static_cast<uint8_t>(copied >> 8),
-                                                 0,
-                                                 0};
-    std::memcpy(out, header, sizeof(header));
-    std::memcpy(out + kAreaHeaderInBuffer, comp->image.data() + where.offset, copied);
+    WriteAreaBuffer(comp->image, kind, {letter, code, chassis, device, comp->i2cAddress}, buffer);
     t.meter.Exchange(4, where.length);
     return 0;
 }
@@ -411,16 +358,17 @@ int Simulation::ChassisRecord(Transaction& t, void* out, uint16_t hops,
         t.meter.Unanswered(1);
         return kFail;
     }
-    t.meter.Exchange(1, ChassisPayload(c));
+    t.meter.Exchange(1, ChassisPayload(c.bladeSlots));
     const RecordHeader h{{'C', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
-    return WriteChassisRecord(h, c, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
+    return WriteChassisRecord(h, c.bladeSlots, c.blades, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
+                                                                                          : kFail;
 }
 
 int Simulation::RackRecord(Transaction& t, void* out) {
     if (out == nullptr || Faulted(t, nullptr, -1, -1))
         return kFail;
     t.meter.Exchange(4, 4 + 32 * model_.chassis.size());
-    return WriteRackRecord(model_, out, kRackRecordSize) ? 0 : kFail;
+    return WriteRackRecord(model_.RackEntries(), out, kRackRecordSize) ? 0 : kFail;
 }
 
 int Simulation::IsServerEnclosure(Transaction& t, uint16_t chassis) {
@@ -537,11 +485,7 @@ int Simulation::GetArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
         t.meter.Unanswered(4);
         return kFail;
     }
-    Summarize(*comp, kind, summary);
-    if (bytes != nullptr) {
-        std::memcpy(bytes, comp->image.data() + where.offset,
-                    std::min(where.length, kMaxGetAreaBytes));
-    }
+    WriteAreaSummary(comp->image, kind, summary, bytes);
     t.meter.Exchange(4, kCommonHeaderSize + where.length);
     return 0;
 }
@@ -559,13 +503,10 @@ int Simulation::ModArea(Transaction& t, int hops, const uint16_t* path, uint8_t 
         t.meter.Unanswered(4);
         return kFail;
     }
-    const std::vector<uint8_t> newField(field, field + 1 + (field[0] & 0x3F));
     std::vector<uint8_t> image = comp->image;
     AreaLocation old;
-    if (!LocateInfoArea(image, kind, &old) ||
-        !ReplaceAreaField(&image, kind, fieldIndex, newField)) {
+    if (!LocateInfoArea(image, kind, &old) || !ModifyAreaField(&image, kind, fieldIndex, field))
         return kFail;
-    }
     // Read the area, write back every byte from the area to the end of what moved.
     size_t changed = 0;
     for (size_t i = 0; i < image.size(); ++i) {

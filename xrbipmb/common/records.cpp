@@ -24,16 +24,6 @@ void WriteHeader(ByteWriter& w, const RecordHeader& h, size_t payload) {
     w.Put32(8, static_cast<uint32_t>(payload));
 }
 
-size_t PresentSupplies(const Chassis& c) {
-    return static_cast<size_t>(std::count_if(std::begin(c.supplies), std::end(c.supplies),
-                                             [](const PowerSupply& s) { return s.present; }));
-}
-
-size_t PresentSwitches(const Chassis& c) {
-    return static_cast<size_t>(std::count_if(std::begin(c.switches), std::end(c.switches),
-                                             [](const Switch& s) { return s.present; }));
-}
-
 void WriteResponseHeader(ByteWriter& w, uint8_t responder, uint8_t netFn, uint8_t command) {
     const uint8_t netFnLun = static_cast<uint8_t>((netFn | 1) << 2);
     const uint8_t header[2] = {kRequesterAddress, netFnLun};
@@ -53,35 +43,35 @@ void PutCurrent(ByteWriter& w, size_t at, uint32_t current) {
 
 }  // namespace
 
-bool WriteRackRecord(const RackModel& model, void* out, size_t capacity) {
+bool WriteRackRecord(const std::vector<RackEntry>& entries, void* out, size_t capacity) {
     ByteWriter w(out, capacity);
     w.PutBytes(0, "XRBRACK", 8);
     w.Put8(8, 1);
     size_t own = 0;
-    for (size_t i = 0; i < model.chassis.size(); ++i) {
-        if (model.chassis[i].icmbAddress == model.serverChassis)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].serverChassis)
             own = i;
     }
     w.Put8(9, static_cast<uint32_t>(own));
-    w.Put32(12, static_cast<uint32_t>(model.chassis.size()));
-    for (size_t i = 0; i < model.chassis.size() && i < kMaxChassis; ++i) {
-        const Chassis& c = model.chassis[i];
+    w.Put32(12, static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size() && i < kMaxChassis; ++i) {
+        const RackEntry& c = entries[i];
         const size_t e = 16 + i * kEntrySize;
         w.Put16(e + 0, c.recordId);
         w.Put8(e + 2, static_cast<uint32_t>(i));
-        w.Put8(e + 3, c.icmbAddress == model.serverChassis ? 1 : 0);
+        w.Put8(e + 3, c.serverChassis ? 1 : 0);
         w.Put16(e + 5, c.productId);
         w.Put16(e + 7, c.icmbAddress);
-        w.Put8(e + 9, static_cast<uint32_t>(c.components.size()));
+        w.Put8(e + 9, static_cast<uint32_t>(c.components));
         w.Put8(e + 10, static_cast<uint32_t>(c.bladeSlots));
-        w.Put8(e + 11, static_cast<uint32_t>(PresentSupplies(c)));
-        w.Put8(e + 12, static_cast<uint32_t>(PresentSwitches(c)));
+        w.Put8(e + 11, static_cast<uint32_t>(c.supplies));
+        w.Put8(e + 12, static_cast<uint32_t>(c.switches));
         // Serial characters in bytes 16..27, then padding, and a NUL at 28 in any case:
         // bytes 29..31 (firmware, power zone) share the 16-character serial field.
         char serial[kSerialCharacters + 1];
         std::fill(std::begin(serial), std::end(serial), c.serialZeroPadded ? '\0' : ' ');
         serial[kSerialCharacters] = '\0';
-        std::copy(c.serial.begin(), c.serial.end(), serial);
+        std::copy_n(c.serial.begin(), std::min(c.serial.size(), kSerialCharacters), serial);
         w.PutBytes(e + 16, serial, sizeof(serial));
         w.Put8(e + 29, c.fwMajor);
         w.Put8(e + 30, c.fwMinor);
@@ -157,19 +147,20 @@ bool WriteSwitchRecord(const RecordHeader& h, const Switch& s, void* out, size_t
     return w.ok();
 }
 
-size_t ChassisPayload(const Chassis& c) {
-    return XRBIPMB_CHASSIS_FIRST_BLADE + XRBIPMB_BLADE_ENTRY_SIZE * c.bladeSlots;
+size_t ChassisPayload(size_t bladeSlots) {
+    return XRBIPMB_CHASSIS_FIRST_BLADE + XRBIPMB_BLADE_ENTRY_SIZE * bladeSlots;
 }
 
-bool WriteChassisRecord(const RecordHeader& h, const Chassis& c, void* out, size_t capacity) {
+bool WriteChassisRecord(const RecordHeader& h, size_t bladeSlots, const std::vector<Blade>& blades,
+                        void* out, size_t capacity) {
     ByteWriter w(out, capacity);
-    WriteHeader(w, h, ChassisPayload(c));
-    w.Put32(kHeaderSize + XRBIPMB_CHASSIS_BLADE_COUNT, static_cast<uint32_t>(c.bladeSlots));
-    for (size_t slot = 1; slot <= c.bladeSlots; ++slot) {
+    WriteHeader(w, h, ChassisPayload(bladeSlots));
+    w.Put32(kHeaderSize + XRBIPMB_CHASSIS_BLADE_COUNT, static_cast<uint32_t>(bladeSlots));
+    for (size_t slot = 1; slot <= bladeSlots; ++slot) {
         const size_t e =
             kHeaderSize + XRBIPMB_CHASSIS_FIRST_BLADE + (slot - 1) * XRBIPMB_BLADE_ENTRY_SIZE;
         w.Put8(e + XRBIPMB_BLADE_SLOT, static_cast<uint32_t>(slot));
-        for (const Blade& b : c.blades) {
+        for (const Blade& b : blades) {
             if (b.slot != slot)
                 continue;
             w.Put8(e + XRBIPMB_BLADE_MANUFACTURER, b.manufacturer);
@@ -204,6 +195,14 @@ int WriteCompletionResponse(uint8_t responder, uint8_t netFn, uint8_t command,
     WriteResponseHeader(w, responder, netFn, command);
     w.Put8(kIpmbResponseHeader, completionCode);
     return w.ok() ? static_cast<int>(kIpmbResponseHeader + 1) : -1;
+}
+
+int WriteRawResponse(uint8_t responder, uint8_t netFn, uint8_t command, const uint8_t* response,
+                     size_t length, void* out, size_t capacity) {
+    ByteWriter w(out, capacity);
+    WriteResponseHeader(w, responder, netFn, command);
+    w.PutBytes(kIpmbResponseHeader, response, length);
+    return w.ok() ? static_cast<int>(kIpmbResponseHeader + length) : -1;
 }
 
 }  // namespace xrbipmb

@@ -8,7 +8,12 @@
 namespace {
 
 const uint8_t* Fields(const void* record) {
-    return static_cast<const uint8_t*>(record) + 12;
+    return static_cast<const uint8_t*>(record) + XRBIPMB_RECORD_HEADER_SIZE;
+}
+
+// A current: its low byte + 256 x the 16-bit value after it.
+unsigned Current(const uint8_t* p) {
+    return p[0] + 256 * base::LoadLe16(p + 1);
 }
 
 }  // namespace
@@ -39,7 +44,9 @@ int print_vorna_health(const void* record) {
     std::printf(
         "blade enclosure controller: temp %u voltA %u voltB %u fuseA 0x%02x fuseB 0x%02x "
         "netFuseA %u netFuseB %u netSlotType %u\n",
-        f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+        f[XRBIPMB_VORNA_TEMPERATURE], f[XRBIPMB_VORNA_VOLT_A], f[XRBIPMB_VORNA_VOLT_B],
+        f[XRBIPMB_VORNA_FUSE_A], f[XRBIPMB_VORNA_FUSE_B], f[XRBIPMB_VORNA_NET_FUSE_A],
+        f[XRBIPMB_VORNA_NET_FUSE_B], f[XRBIPMB_VORNA_NET_SLOT_TYPE]);
     return 0;
 }
 
@@ -50,7 +57,8 @@ int print_pimbo_health(const void* record) {
     std::printf(
         "power supply enclosure controller: temp %u tempA %u tempB %u loadMode 0x%x "
         "redundancy 0x%03x\n",
-        f[0], f[1], f[2], f[3], base::LoadLe16(f + 4));
+        f[XRBIPMB_PIMBO_TEMPERATURE], f[XRBIPMB_PIMBO_TEMP_A], f[XRBIPMB_PIMBO_TEMP_B],
+        f[XRBIPMB_PIMBO_LOAD_MODE], base::LoadLe16(f + XRBIPMB_PIMBO_REDUNDANCY));
     return 0;
 }
 
@@ -58,16 +66,19 @@ int print_quon_health(const void* record) {
     if (record == nullptr)
         return -1;
     const uint8_t* f = Fields(record);
-    if (f[0] == 0) {
+    if (f[XRBIPMB_QUON_CONTROL] == 0) {
         std::printf("power supply: empty position\n");
         return 0;
     }
     std::printf(
         "power supply: ctrl 0x%02x out %u max %u min %u line %u in %u/%u/%u out %u/%u/%u "
         "status 0x%02x fw %u.%02x\n",
-        f[0], f[1] + 256 * base::LoadLe16(f + 2), f[4] + 256 * base::LoadLe16(f + 5),
-        f[7] + 256 * base::LoadLe16(f + 8), base::LoadLe16(f + 10), f[12], f[13], f[14], f[15],
-        f[16], f[17], f[18], f[19], f[20]);
+        f[XRBIPMB_QUON_CONTROL], Current(f + XRBIPMB_QUON_OUT_CURRENT),
+        Current(f + XRBIPMB_QUON_MAX_OUT_CURRENT), Current(f + XRBIPMB_QUON_MIN_OUT_CURRENT),
+        base::LoadLe16(f + XRBIPMB_QUON_LINE_VOLTS), f[XRBIPMB_QUON_IN_TEMP],
+        f[XRBIPMB_QUON_IN_TEMP + 1], f[XRBIPMB_QUON_IN_TEMP + 2], f[XRBIPMB_QUON_OUT_TEMP],
+        f[XRBIPMB_QUON_OUT_TEMP + 1], f[XRBIPMB_QUON_OUT_TEMP + 2], f[XRBIPMB_QUON_STATUS],
+        f[XRBIPMB_QUON_FW_MAJOR], f[XRBIPMB_QUON_FW_MINOR]);
     return 0;
 }
 
@@ -75,7 +86,8 @@ int print_switch_health(const void* record) {
     if (record == nullptr)
         return -1;
     const uint8_t* f = Fields(record);
-    std::printf("switch: type %u status 0x%04x\n", f[0], base::LoadLe16(f + 1));
+    std::printf("switch: type %u status 0x%04x\n", f[XRBIPMB_SWITCH_TYPE],
+                base::LoadLe16(f + XRBIPMB_SWITCH_STATUS));
     return 0;
 }
 
@@ -83,14 +95,18 @@ int print_chassis(const void* record) {
     if (record == nullptr)
         return -1;
     const uint8_t* f = Fields(record);
-    const unsigned count = base::LoadLe32(f);
+    const unsigned count = base::LoadLe32(f + XRBIPMB_CHASSIS_BLADE_COUNT);
     std::printf("chassis: %u blade positions\n", count);
     // The record lives in a 4096-byte buffer: entries beyond it are not read.
-    for (unsigned i = 0; i < count && 16 + (i + 1) * 5 <= XRBIPMB_RECORD_BUFFER_SIZE; ++i) {
-        const uint8_t* e = f + 4 + i * 5;
-        if (base::LoadLe16(e + 3) != 0) {
-            std::printf("  slot %u manufacturer %u product 0x%04x\n", e[1], e[0],
-                        base::LoadLe16(e + 3));
+    constexpr unsigned kFirst = XRBIPMB_RECORD_HEADER_SIZE + XRBIPMB_CHASSIS_FIRST_BLADE;
+    for (unsigned i = 0;
+         i < count && kFirst + (i + 1) * XRBIPMB_BLADE_ENTRY_SIZE <= XRBIPMB_RECORD_BUFFER_SIZE;
+         ++i) {
+        const uint8_t* e = f + XRBIPMB_CHASSIS_FIRST_BLADE + i * XRBIPMB_BLADE_ENTRY_SIZE;
+        const unsigned product = base::LoadLe16(e + XRBIPMB_BLADE_PRODUCT_ID);
+        if (product != 0) {
+            std::printf("  slot %u manufacturer %u product 0x%04x\n", e[XRBIPMB_BLADE_SLOT],
+                        e[XRBIPMB_BLADE_MANUFACTURER], product);
         }
     }
     return 0;

@@ -213,4 +213,9 @@ bool ReplaceAreaField(std::vector<uint8_t>* image, AreaKind kind, size_t index,
     return ReplaceInfoArea(image, kind, BuildInfoArea(kind, fixed, fields));
 }
 
+bool CommonHeaderValid(const std::vector<uint8_t>& image) {
+    return image.size() >= kCommonHeaderSize && image[0] == 1 &&
+           ZeroChecksum(image.data(), kCommonHeaderSize) == 0;
+}
+
 }  // namespace xrbipmb

@@ -2,6 +2,7 @@
 // the dispatch client.
 #include <atomic>
 
+#include "c_boundary.h"
 #include "dispatch_client.h"
 #include "xrbipmb/xrbipmb.h"
 
@@ -15,7 +16,8 @@ std::atomic<int> fruCachingMode{2};
 
 template <typename Work>
 int Transact(const char* operation, Work work) {
-    return DispatchClient::Instance().Run(operation, xrbipmb::TransactionWork(work));
+    return xrbipmb::AtCBoundary(
+        [&] { return DispatchClient::Instance().Run(operation, xrbipmb::TransactionWork(work)); });
 }
 
 }  // namespace
@@ -23,11 +25,11 @@ int Transact(const char* operation, Work work) {
 extern "C" {
 
 int start_dispatch_client(xrb_termination_handler handler) {
-    return DispatchClient::Instance().Start(handler);
+    return xrbipmb::AtCBoundary([&] { return DispatchClient::Instance().Start(handler); });
 }
 
 int stop_dispatch_client(void) {
-    return DispatchClient::Instance().Stop();
+    return xrbipmb::AtCBoundary([] { return DispatchClient::Instance().Stop(); });
 }
 
 int ipmb_change_cfg(int timeoutMs, int retries) {

@@ -1,6 +1,5 @@
 // Component positions by chassis product type: device number and FRU EEPROM I2C
-// address. The component reads the positions in this order; blade enclosures list
-// devices 5-8 a second time, which maps to the same EEPROMs.
+// address, one position per device, in the order the component reads them.
 #pragma once
 
 #include <cstddef>

@@ -153,7 +153,12 @@ int DispatchClient::Start(xrb_termination_handler handler) {
         stopRequested_ = false;
         diedByItself_ = false;
         handler_ = handler;
-        worker_ = std::thread(&DispatchClient::Work, this);
+        try {
+            worker_ = std::thread(&DispatchClient::Work, this);
+        } catch (...) {
+            running_ = false;  // no worker: the client did not start
+            throw;
+        }
         workerId_ = worker_.get_id();
     }
     return 0;
