@@ -8,6 +8,7 @@
 #include "session/session.h"
 #include "shell/command.h"
 #include "shell/exit_status.h"
+#include "shell/notice.h"
 #include "shell/options.h"
 #include "shell/standard_output.h"
 #include "shell/translation.h"
@@ -81,8 +82,7 @@ void PrintHelp() {
 
 // A problem with the command line, the GNU way.
 int CommandLineError(const std::string& problem) {
-    std::fprintf(stderr, Tr("vexhost: %s\nTry 'vexhost --help' for more information.\n").c_str(),
-                 problem.c_str());
+    Error(Tr("%s\nTry 'vexhost --help' for more information.\n").c_str(), problem.c_str());
     return kExitUsage;
 }
 
@@ -126,8 +126,7 @@ int RunCommandLine(int argc, char** argv) {
         else if (options.command.empty())
             PrintHelp();
         else
-            std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
-                         options.command.c_str());
+            Error(Tr("unknown command %s (see vexhost --help)\n").c_str(), options.command.c_str());
         return command != nullptr || options.command.empty() ? kExitAnswer : kExitUsage;
     }
     if (options.version) {
@@ -138,8 +137,7 @@ int RunCommandLine(int argc, char** argv) {
     if (options.command.empty())
         return CommandLineError(Tr("no command"));
     if (command == nullptr) {
-        std::fprintf(stderr, Tr("vexhost: unknown command %s (see vexhost --help)\n").c_str(),
-                     options.command.c_str());
+        Error(Tr("unknown command %s (see vexhost --help)\n").c_str(), options.command.c_str());
         return kExitUsage;
     }
     if (options.format != OutputFormat::kText) {
@@ -158,15 +156,14 @@ int RunCommandLine(int argc, char** argv) {
             dvmLoadHostFile(options.hostFile);
         } catch (const VexWarning& error) {
             // The host library's reason ("PATH: cannot be read", "PATH line 3: ...").
-            std::fprintf(stderr, Tr("vexhost: the host file cannot be used: %s\n").c_str(),
-                         error.GetDetail().c_str());
+            Error(Tr("the host file cannot be used: %s\n").c_str(), error.GetDetail().c_str());
             return kExitUsage;
         }
     }
 
     Session session(options);
     const int openStatus = session.Open();
-    if (openStatus >= 0)
+    if (openStatus != kGoOn)
         return openStatus;
     int status = command->run(session, options.arguments);
     session.Close();
@@ -183,7 +180,7 @@ int main(int argc, char** argv) {
     try {
         status = RunCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs(Tr("vexhost: memory exhausted\n").c_str(), stderr);
+        Error("%s", Tr("memory exhausted\n").c_str());
         status = kExitOutOfMemory;
     }
     return CloseStandardOutput(status);

@@ -23,7 +23,7 @@ int RunCatalog(Session& session, const std::vector<std::string>& args) {
         return UsageError(*CommandRegistry::Find("catalog"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand(xmldef::catalog).GetXmlString());
     int status = PrintRawOrError(session.GetOptions(), answer, "catalog");
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     if (session.GetOptions().xml)
         return kExitAnswer;

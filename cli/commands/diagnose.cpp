@@ -3,10 +3,12 @@
 
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 #include "vex/xmldef.h"
 #include "view/json_output.h"
 #include "view/result_view.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -46,33 +48,32 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(*CommandRegistry::Find("diagnose"), Tr("diagnose needs one device"));
     int status = session.EnsureDevices();
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject device;
     const bool described = session.DescribeDevice(args[0], device);
     if (!described && session.Discovered()) {
-        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
-                     args[0].c_str(), session.DiscoveredNames().c_str());
+        Error(Tr("unknown device %s; the devices are %s\n").c_str(), args[0].c_str(),
+              session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     XmlObject command = session.NewCommand("runDiagnosis");
     command.SetAttribute(xmldef::device, args[0]);
     const std::string answer = session.ExecuteOnDevice(command.GetXmlString(), "", status);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
 
     status = PrintRawOrError(session.GetOptions(), answer, "diagnose");
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
+        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
-        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found") {
-            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
-                         args[0].c_str());
+        if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND) {
+            Error(Tr("the component has no device %s\n").c_str(), args[0].c_str());
             return kExitUnknownName;
         }
     // A device without diagnoses answers "passed" with nothing in it: that is no pass.

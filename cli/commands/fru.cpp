@@ -9,6 +9,7 @@
 #include "rack/fru_check.h"
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 #include "vex/vex.h"
 #include "view/json_output.h"
@@ -141,7 +142,7 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
     auto release =
         reinterpret_cast<decltype(&VorlanFreeFruText)>(session.Symbol("VorlanFreeFruText"));
     if (parse == nullptr || release == nullptr) {
-        std::fputs(Tr("vexhost: the component has no FRU parser\n").c_str(), stderr);
+        Error("%s", Tr("the component has no FRU parser\n").c_str());
         return kExitNoComponent;
     }
 
@@ -154,8 +155,7 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         std::vector<unsigned char> image;
         const std::string readError = ReadImage(path, image);
         if (!readError.empty()) {
-            std::fprintf(stderr, Tr("vexhost: cannot read %s: %s\n").c_str(), path.c_str(),
-                         readError.c_str());
+            Error(Tr("cannot read %s: %s\n").c_str(), path.c_str(), readError.c_str());
             status = kExitNotPassed;
             if (json)
                 images.push_back(ImageJson(path, readError, XmlObject(), {}));
@@ -164,7 +164,7 @@ int RunFru(Session& session, const std::vector<std::string>& args) {
         char* text = parse(image.data(), static_cast<unsigned>(image.size()), path.c_str(),
                            withDump ? 1 : 0);
         if (text == nullptr) {
-            std::fprintf(stderr, Tr("vexhost: %s: out of memory\n").c_str(), path.c_str());
+            Error(Tr("%s: out of memory\n").c_str(), path.c_str());
             status = kExitNotPassed;
             continue;
         }

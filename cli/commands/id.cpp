@@ -5,6 +5,7 @@
 #include "rack/identified_rack.h"
 #include "session/session.h"
 #include "shell/command.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 #include "vex/xmldef.h"
 #include "view/device_view.h"
@@ -52,7 +53,7 @@ std::string Metrics(Session& session, bool failed) {
 }
 
 bool CannotWrite(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, Tr("vexhost: cannot write %s (%s)\n").c_str(), path.c_str(), why.c_str());
+    Error(Tr("cannot write %s (%s)\n").c_str(), path.c_str(), why.c_str());
     return false;
 }
 

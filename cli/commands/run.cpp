@@ -15,6 +15,7 @@
 #include "vex/xmldef.h"
 #include "view/json_output.h"
 #include "view/result_view.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -146,23 +147,23 @@ void ExplainFirmwareFailure(Session& session, const std::string& deviceName,
 
 // Refuses what the component would ignore or misread: an unknown device or test (exit 7),
 // a parameter name the test does not have or a value it refuses (usage error), and, with
-// --strict, a file parameter naming no readable file. -1 when the run may go ahead.
+// --strict, a file parameter naming no readable file. kGoOn when the run may go ahead.
 int CheckRequest(Session& session, const std::string& deviceName, const std::string& testName,
                  const ParameterValues& values) {
     const Command& self = *CommandRegistry::Find("run");
     XmlObject device;
     if (!session.DescribeDevice(deviceName, device)) {
         if (!session.Discovered())
-            return -1;  // restored devices of a kind without a catalogue entry: unchecked
-        std::fprintf(stderr, Tr("vexhost: unknown device %s; the devices are %s\n").c_str(),
-                     deviceName.c_str(), session.DiscoveredNames().c_str());
+            return kGoOn;  // restored devices of a kind without a catalogue entry: unchecked
+        Error(Tr("unknown device %s; the devices are %s\n").c_str(), deviceName.c_str(),
+              session.DiscoveredNames().c_str());
         return kExitUnknownName;
     }
     const XmlObject* test = FindTestEntry(device, testName);
     if (test == nullptr) {
         XmlObject named = device;
         named.SetAttribute(xmldef::name, deviceName);
-        std::fprintf(stderr, "vexhost: %s\n", UnknownTestProblem(named, testName).c_str());
+        Error("%s\n", UnknownTestProblem(named, testName).c_str());
         return kExitUnknownName;
     }
     std::string problem = CheckParameterNames(*test, values);
@@ -181,7 +182,7 @@ int CheckRequest(Session& session, const std::string& deviceName, const std::str
                                 unreadable.c_str())
                           .c_str());
     }
-    return -1;
+    return kGoOn;
 }
 
 int RunTestCommand(Session& session, const std::vector<std::string>& args) {
@@ -222,36 +223,34 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     command.SetAttribute(xmldef::test, names[1]);
 
     int status = session.EnsureDevices();
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     status = CheckRequest(session, names[0], names[1], values);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject cancel = session.NewCommand(xmldef::cancelTest);
     cancel.SetAttribute(xmldef::device, names[0]);
     cancel.SetAttribute(xmldef::test, names[1]);
     const std::string answer =
         session.ExecuteOnDevice(command.GetXmlString(), cancel.GetXmlString(), status);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
 
     status = PrintRawOrError(session.GetOptions(), answer, "run");
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     XmlObject result;
     if (!ParseAnswer(answer, result)) {
-        std::fprintf(stderr, Tr("vexhost: unreadable answer: %s\n").c_str(), answer.c_str());
+        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
         return kExitNotPassed;
     }
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
-    if (code == "Device not found" || code == "Test not found") {
-        if (code == "Device not found")
-            std::fprintf(stderr, Tr("vexhost: the component has no device %s\n").c_str(),
-                         names[0].c_str());
+    if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {
+        if (code == VORLAN_ERROR_DEVICE_NOT_FOUND)
+            Error(Tr("the component has no device %s\n").c_str(), names[0].c_str());
         else
-            std::fprintf(stderr, Tr("vexhost: device %s has no test %s\n").c_str(),
-                         names[0].c_str(), names[1].c_str());
+            Error(Tr("device %s has no test %s\n").c_str(), names[0].c_str(), names[1].c_str());
         return kExitUnknownName;
     }
     if (session.GetOptions().format == OutputFormat::kJson)

@@ -29,7 +29,7 @@ int RunSend(Session& session, const std::vector<std::string>& args) {
         parsed && command.HasAttribute("device") && compare_nocase(command.GetTag(), "id") != 0;
     if (onDevice) {
         const int status = session.EnsureDevices();
-        if (status >= 0)
+        if (status != kGoOn)
             return status;
     }
     if (parsed && compare_nocase(command.GetTag(), "runTest") == 0) {
@@ -38,11 +38,11 @@ int RunSend(Session& session, const std::vector<std::string>& args) {
         cancelCommand.SetAttribute("test", command.GetAttributeValue("test", ""));
         cancel = cancelCommand.GetXmlString();
     }
-    int status = -1;
+    int status = kGoOn;
     const std::string answer = onDevice         ? session.ExecuteOnDevice(args[0], cancel, status)
                                : cancel.empty() ? session.Execute(args[0])
                                                 : session.ExecuteCancellable(args[0], cancel);
-    if (status >= 0)
+    if (status != kGoOn)
         return status;
     std::printf("%s\n", answer.c_str());
     XmlObject element;

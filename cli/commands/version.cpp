@@ -21,8 +21,8 @@ int RunVersion(Session& session, const std::vector<std::string>& args) {
         return UsageError(*CommandRegistry::Find("version"), Tr("too many arguments"));
     const std::string answer = session.Execute(session.NewCommand("getDiagVersion").GetXmlString());
     int status = PrintRawOrError(session.GetOptions(), answer, "version");
-    if (status >= 0 || session.GetOptions().xml)
-        return status >= 0 ? status : kExitAnswer;
+    if (status != kGoOn || session.GetOptions().xml)
+        return status != kGoOn ? status : kExitAnswer;
 
     XmlObject element;
     ParseAnswer(answer, element);

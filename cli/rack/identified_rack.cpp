@@ -1,43 +1,20 @@
 #include "rack/identified_rack.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "base/rack_status_words.h"
 #include "vex/translate.h"
 #include "vex/xmldef.h"
 
 namespace {
 
-// Words of each kind that report a failed or degraded part. Blade enclosure fuses fail
-// with a word ending in "(KO)".
-const char* const kPowerSupplyControllerFaults[] = {
-    "PowerSupplyEnclosureNotRedundant",
-    "PowerSupplyNotRedundant",
-    "BusNotRedundant",
-    "BreakerNotRedundant",
-    "PowerSubSysNotRedundant",
-    "PowerSubSysANotBalanced",
-    "PowerSubSysBNotBalanced",
-    "MisConfiguredPowerSubSys",
-    "NoLoadShare",
-    "UnknownPowerConsumption",
-};
-const char* const kPowerSupplyFaults[] = {"Fail"};
-const char* const kSwitchFaults[] = {
-    "SwitchFailedPost", "SwitchProcessorFault", "PowerFault",    "OverCurrent",     "Fan1Failed",
-    "Fan2Failed",       "OverHeat(75C)",        "OverHeat(80C)", "FullPowerDenied",
-};
+// The status properties of a blade enclosure controller that hold its fuses' words.
 const char* const kFuseGroups[] = {"fuseStatA", "fuseStatB", "netFuseStatA", "netFuseStatB"};
 
 template <size_t N>
 bool Listed(const char* const (&list)[N], const std::string& word) {
     return std::any_of(std::begin(list), std::end(list),
                        [&word](const char* entry) { return word == entry; });
-}
-
-bool EndsWith(const std::string& text, const char* end) {
-    const size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
 }
 
 std::string Find(const std::vector<Property>& properties, const std::string& name) {
@@ -214,13 +191,13 @@ const char* PartKindName(PartKind kind) {
 bool IsFault(PartKind kind, const std::string& group, const std::string& word) {
     switch (kind) {
         case PartKind::kBladeEnclosureController:
-            return Listed(kFuseGroups, group) && EndsWith(word, "(KO)");
+            return Listed(kFuseGroups, group) && Listed(rackstatus::fuseFailed, word);
         case PartKind::kPowerSupplyController:
-            return Listed(kPowerSupplyControllerFaults, word);
+            return Listed(rackstatus::redundancyFaults, word);
         case PartKind::kPowerSupply:
-            return Listed(kPowerSupplyFaults, word);
+            return Listed(rackstatus::powerSupplyFaults, word);
         case PartKind::kSwitch:
-            return Listed(kSwitchFaults, word);
+            return Listed(rackstatus::switchFaults, word);
         case PartKind::kEnclosureComponent:
             return group == kFruGroup && word == kFruUnreadable;
         default:

@@ -1,6 +1,7 @@
 // The rack as vexhost presents it: built once from the rack device's identification
 // element, then shown as text, written as JSON or as metrics (and by any later view of the
-// rack). What counts as a fault is decided here, by IsFault, and nowhere else.
+// rack). What counts as a fault is decided here, by IsFault, from the component's own words
+// and fault lists (base/rack_status_words.h), and nowhere else.
 #pragma once
 
 #include <string>

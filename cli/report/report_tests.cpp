@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "session/session.h"
+#include "shell/exit_status.h"
 #include "vex/xmldef.h"
 #include "view/result_view.h"
 
@@ -124,10 +125,10 @@ int RunPlannedTests(Session& session, const std::string& device, std::vector<Tes
         XmlObject cancel = session.NewCommand(xmldef::cancelTest);
         cancel.SetAttribute(xmldef::device, device);
         cancel.SetAttribute(xmldef::test, record.test);
-        int status = -1;
+        int status = kGoOn;
         const std::string answer =
             session.ExecuteOnDevice(command.GetXmlString(), cancel.GetXmlString(), status);
-        if (status >= 0)
+        if (status != kGoOn)
             return status;
         XmlObject result;
         if (!ParseAnswer(answer, result) || IsErrorDocument(result)) {
@@ -142,5 +143,5 @@ int RunPlannedTests(Session& session, const std::string& device, std::vector<Tes
         canceled = result.GetAttributeValue(xmldef::currentState, "") == xmldef::canceled;
         record.result = result;
     }
-    return -1;
+    return kGoOn;
 }

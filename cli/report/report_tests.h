@@ -21,6 +21,6 @@ class Session;
 std::vector<TestRecord> PlanTests(const XmlObject& device, const RackModel& rack, bool hasAnswers);
 
 // Runs the records to run, in order, filling their results. A test canceled with Ctrl-C
-// leaves the ones after it not run. Returns -1, or the exit status of a discovery that
+// leaves the ones after it not run. Returns kGoOn, or the exit status of a discovery that
 // the component asked for and that failed.
 int RunPlannedTests(Session& session, const std::string& device, std::vector<TestRecord>& tests);

@@ -1,4 +1,5 @@
 #include "session/cancel_watcher.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 
 #include <signal.h>
@@ -76,7 +77,8 @@ void CancelWatcher::Watch() {
         if (got <= 0 || byte == kStop)
             return;
         if (byte == kCancel) {
-            std::fputs(Tr("\nvexhost: cancelling (Ctrl-C again to quit)\n").c_str(), stderr);
+            std::fputc('\n', stderr);  // ends the line Ctrl-C was typed on
+            Warning("%s", Tr("cancelling (Ctrl-C again to quit)\n").c_str());
             onCancel();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "shell/notice.h"
 #include "shell/translation.h"
 
 namespace {
@@ -74,17 +75,16 @@ bool ComponentStderr::TellStateFileLine(const std::string& line) const {
     const std::string prefix = "vorlan: state file " + statePath;
     std::string why;
     if (Between(line, prefix + " unreadable (", "); starting fresh", why)) {
-        std::fprintf(stderr,
-                     Tr("vexhost: the state file %s could not be read (%s); the component "
-                        "starts without it\n")
-                         .c_str(),
-                     statePath.c_str(), why.c_str());
+        Warning(Tr("the state file %s could not be read (%s); the component "
+                   "starts without it\n")
+                    .c_str(),
+                statePath.c_str(), why.c_str());
         return true;
     }
     if (Between(line, prefix + " not saved (", ")", why)) {
         if (!saveFailureTold)
-            std::fprintf(stderr, Tr("vexhost: the state file %s was not saved: %s\n").c_str(),
-                         statePath.c_str(), why.c_str());
+            Warning(Tr("the state file %s was not saved: %s\n").c_str(), statePath.c_str(),
+                    why.c_str());
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/notice.h"
 #include "shell/translation.h"
 #include "vex/errors.h"
 #include "vex/xmldef.h"
@@ -20,8 +21,7 @@ std::string EventDisplay::Handle(const std::string& document) {
         element.Parse(document);
     } catch (const VexWarning& error) {
         FinishProgress();
-        std::fprintf(stderr, Tr("vexhost: unreadable event (%s): %s\n").c_str(),
-                     error.what().c_str(), document.c_str());
+        Warning(Tr("unreadable event (%s): %s\n").c_str(), error.what().c_str(), document.c_str());
         return "";
     }
     const std::string& tag = element.GetTag();
@@ -30,6 +30,8 @@ std::string EventDisplay::Handle(const std::string& document) {
         return answerer.Answer(element);
     }
     if (tag == xmldef::diagUpdate) {
+        if (progressSeen)
+            progressSeen();
         ShowProgress(element);
     } else if (verbose) {
         ShowEvent(element);

@@ -117,7 +117,7 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     // Both make the run fail with "Prompt was not answered", which a reader would take for
     // the test's verdict: never hidden by --quiet.
     if (answers.empty()) {
-        std::fprintf(stderr, Tr("vexhost: no answer left for prompt: %s\n").c_str(), text.c_str());
+        Warning(Tr("no answer left for prompt: %s\n").c_str(), text.c_str());
         if (tryNumber > 1)
             TellEarlierTry(tryNumber);
         return kNoAnswerReply;
@@ -126,8 +126,8 @@ std::string PromptAnswerer::Answer(const XmlObject& prompt) {
     answers.pop_front();
     std::string value, problem;
     if (!ResolveAnswer(prompt, answer, value, problem)) {
-        std::fprintf(stderr, Tr("vexhost: answer \"%s\" does not fit prompt: %s (%s)\n").c_str(),
-                     answer.c_str(), text.c_str(), problem.c_str());
+        Warning(Tr("answer \"%s\" does not fit prompt: %s (%s)\n").c_str(), answer.c_str(),
+                text.c_str(), problem.c_str());
         return kNoAnswerReply;
     }
     const std::vector<std::string> captions = OptionCaptions(prompt);
@@ -166,13 +166,14 @@ std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {
                    stderr);
         std::string line;
         if (!ReadLine(line)) {
-            std::fputs(Tr("\nvexhost: prompt not answered\n").c_str(), stderr);
+            std::fputc('\n', stderr);  // ends the line the operator was typing on
+            Warning("%s", Tr("prompt not answered\n").c_str());
             return kNoAnswerReply;
         }
         std::string value, problem;
         if (ResolveAnswer(prompt, line, value, problem))
             return PromptReply(value);
-        std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+        Warning("%s\n", problem.c_str());
     }
 }
 

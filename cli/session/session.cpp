@@ -11,6 +11,7 @@
 #include "session/cancel_watcher.h"
 #include "session/component_stderr.h"
 #include "session/component_stdout.h"
+#include "session/run_start.h"
 #include "session/state_path.h"
 #include "shell/exit_status.h"
 #include "shell/notice.h"
@@ -20,6 +21,7 @@
 #include "vex/xml_object.h"
 #include "vex/xmldef.h"
 #include "view/status_line.h"
+#include "vorlan/vorlan.h"
 
 namespace {
 
@@ -74,36 +76,32 @@ int Session::RequireAccessLibrary() {
     const char* chosen = std::getenv("XRBIPMB_LIBRARY");
     const std::string path = chosen != nullptr ? chosen : kInstalledAccessLibrary;
     if (access(path.c_str(), R_OK) == 0)
-        return -1;
+        return kGoOn;
     const int error = errno;
     discoveryProblem = strprintf(kLibraryUnusable, path.c_str(), std::strerror(error));
-    std::fprintf(
-        stderr, "vexhost: %s\n",
-        strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
-    std::fputs(Tr("vexhost: use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
-                  "access library's path\n")
-                   .c_str(),
-               stderr);
+    Error("%s\n",
+          strprintf(Tr(kLibraryUnusable).c_str(), path.c_str(), std::strerror(error)).c_str());
+    Error("%s", Tr("use --sim for the rack simulator, or set XRBIPMB_LIBRARY to the "
+                   "access library's path\n")
+                    .c_str());
     return kExitDiscoveryFailed;
 }
 
 int Session::DiscoveryFailed(const std::string& why, const std::string& shownWhy) {
     discoveryProblem = strprintf(kDiscoveryFailed, why.c_str());
-    std::fprintf(stderr, "vexhost: %s\n",
-                 strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
+    Error("%s\n", strprintf(Tr(kDiscoveryFailed).c_str(), shownWhy.c_str()).c_str());
     return kExitDiscoveryFailed;
 }
 
 int Session::CheckStateFile() {
     if (options.statePath.empty())
-        return -1;
+        return kGoOn;
     const StatePath state = InspectStatePath(options.statePath);
     if (state.kind == StatePath::kForeign && !options.forceState) {
-        std::fprintf(stderr,
-                     Tr("vexhost: %s is not a state file; the state saved at the end would "
-                        "overwrite it (give --force-state to allow that)\n")
-                         .c_str(),
-                     options.statePath.c_str());
+        Error(Tr("%s is not a state file; the state saved at the end would "
+                 "overwrite it (give --force-state to allow that)\n")
+                  .c_str(),
+              options.statePath.c_str());
         return kExitUsage;
     }
     saveFailureTold = !state.unsavable.empty();
@@ -112,7 +110,7 @@ int Session::CheckStateFile() {
                                options.statePath.c_str(), state.unsavable.c_str())
                          .c_str());
     restoredFromState = state.kind == StatePath::kStateFile;
-    return -1;
+    return kGoOn;
 }
 
 std::string Session::ConfigurationDocument() const {
@@ -139,25 +137,24 @@ void* Session::Symbol(const char* name) const {
 
 int Session::Open() {
     const int stateStatus = CheckStateFile();
-    if (stateStatus >= 0)
+    if (stateStatus != kGoOn)
         return stateStatus;
     ChooseAccessLibrary();
     const std::string path = ResolveComponentPath();
     std::string error, systemReason, missingFunction;
     if (!api.Load(path, &error, &systemReason, &missingFunction)) {
         if (!missingFunction.empty())
-            std::fprintf(stderr, Tr("vexhost: %s is no component: it has no %s\n").c_str(),
-                         path.c_str(), missingFunction.c_str());
+            Error(Tr("%s is no component: it has no %s\n").c_str(), path.c_str(),
+                  missingFunction.c_str());
         else
-            std::fprintf(stderr, Tr("vexhost: cannot load the component %s: %s\n").c_str(),
-                         path.c_str(), systemReason.c_str());
+            Error(Tr("cannot load the component %s: %s\n").c_str(), path.c_str(),
+                  systemReason.c_str());
         return kExitNoComponent;
     }
 
     if (options.hasLanguage) {
         if (api.InitializeTCTranslator == nullptr) {
-            std::fputs(Tr("vexhost: the component has no InitializeTCTranslator\n").c_str(),
-                       stderr);
+            Error("%s", Tr("the component has no InitializeTCTranslator\n").c_str());
             return kExitNoComponent;
         }
         api.InitializeTCTranslator(options.language.c_str());
@@ -168,7 +165,7 @@ int Session::Open() {
         api.Initialize(ConfigurationDocument().c_str());
     }
     if (!api.IsInitialized()) {
-        std::fputs(Tr("vexhost: the component did not initialise\n").c_str(), stderr);
+        Error("%s", Tr("the component did not initialise\n").c_str());
         return kExitNoComponent;
     }
     initialized = true;
@@ -178,10 +175,10 @@ int Session::Open() {
     std::string replyText = reply != nullptr ? reply : "";
     api.FreeLastSetCallbackResult();
     if (replyText.find("<error") == 0) {
-        std::fprintf(stderr, Tr("vexhost: callback not accepted: %s\n").c_str(), replyText.c_str());
+        Error(Tr("callback not accepted: %s\n").c_str(), replyText.c_str());
         return kExitNoComponent;
     }
-    return -1;
+    return kGoOn;
 }
 
 void Session::Close() {
@@ -223,11 +220,24 @@ std::string Session::ExecuteCancellable(const std::string& command,
         deferFrees = true;
     }
     std::string result;
+    RunStart start;
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events->OnProgress([&start] { start.Begun(); });
+    }
     {
         ComponentStdout caught(ShowDebugLines());
-        CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
+        CancelWatcher watcher([this, &cancelCommand, &start] {
+            if (start.WaitUntilBegun())
+                Call(cancelCommand);
+        });
         result = Call(command);
+        start.Ended();
     }  // the watcher thread is joined here: no call is in progress any more
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events->OnProgress(nullptr);
+    }
     std::lock_guard<std::mutex> lock(resultsMutex);
     for (; deferredFrees > 0; --deferredFrees)
         api.FreeLastExecuteXMLCommandResult();
@@ -259,7 +269,7 @@ bool SaysDeviceNotFound(const std::string& answer) {
     if (!ParseAnswer(answer, element))
         return false;
     for (const XmlObject* error : element.FindObjects(xmldef::error))
-        if (error->GetAttributeValue(xmldef::errorCode, "") == "Device not found")
+        if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND)
             return true;
     return false;
 }
@@ -268,7 +278,7 @@ bool SaysDeviceNotFound(const std::string& answer) {
 
 int Session::Discover() {
     const int libraryStatus = RequireAccessLibrary();
-    if (libraryStatus >= 0)
+    if (libraryStatus != kGoOn)
         return libraryStatus;
     StatusLine status(RedrawnLinesWanted() && !Quiet(), Tr("discovering the rack ..."));
     discoveryText = Execute(NewCommand(xmldef::id).GetXmlString());
@@ -293,13 +303,13 @@ int Session::Discover() {
             break;
         }
     }
-    return -1;
+    return kGoOn;
 }
 
 int Session::EnsureDevices() {
     if (restoredFromState)
         return RequireAccessLibrary();
-    return discovered ? -1 : Discover();
+    return discovered ? kGoOn : Discover();
 }
 
 std::string Session::ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
@@ -308,13 +318,13 @@ std::string Session::ExecuteOnDevice(const std::string& command, const std::stri
         return cancelCommand.empty() ? Execute(command)
                                      : ExecuteCancellable(command, cancelCommand);
     };
-    status = -1;
+    status = kGoOn;
     std::string answer = send();
     if (discovered || !SaysDeviceNotFound(answer))
         return answer;
     Notice("%s", Tr("the state file holds no such device; discovering\n").c_str());
     status = Discover();
-    return status >= 0 ? answer : send();
+    return status != kGoOn ? answer : send();
 }
 
 bool Session::DescribeDevice(const std::string& name, XmlObject& device) {

@@ -21,7 +21,7 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Checks the state file, loads and initialises the component and registers the
-    // callback: -1 when all went well, else the exit status (the reason is on standard
+    // callback: kGoOn when all went well, else the exit status (the reason is on standard
     // error).
     int Open();
     // Uninitialize with the configuration; the library stays loaded until exit, because
@@ -34,14 +34,14 @@ class Session {
     // it runs, as an overlapping call like the real host's.
     std::string ExecuteCancellable(const std::string& command, const std::string& cancelCommand);
 
-    // -1 when the access library the component will load can be read; otherwise prints
+    // kGoOn when the access library the component will load can be read; otherwise prints
     // why it cannot, with a hint, and returns kExitDiscoveryFailed.
     int RequireAccessLibrary();
-    // Identification: sends "id", keeps the answer and returns -1 when it found devices;
+    // Identification: sends "id", keeps the answer and returns kGoOn when it found devices;
     // otherwise prints why discovery failed and returns kExitDiscoveryFailed (kExitAnswer
     // answers kept for --xml). A status line shows on a terminal while it runs. When a
     // device could be described only in part, prints why, marks the discovery incomplete
-    // and returns -1.
+    // and returns kGoOn.
     int Discover();
     // Before a command on a device: discovers unless the state file restored the devices
     // (each run of vexhost is a new process, and tests run on devices found by discovery).
@@ -49,7 +49,7 @@ class Session {
     // A command addressed to a device, after EnsureDevices. When the component does not know
     // the device and nothing was discovered in this process (a state file saved without
     // devices, or one that could not be restored), discovers and sends it once more.
-    // status: -1, or the exit status of a failed discovery.
+    // status: kGoOn, or the exit status of a failed discovery.
     std::string ExecuteOnDevice(const std::string& command, const std::string& cancelCommand,
                                 int& status);
     bool Discovered() const { return discovered; }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "shell/command.h"
+#include "shell/notice.h"
 
 namespace {
 // Built on first use: registrars in other files may run before this file's statics.
@@ -33,9 +34,9 @@ int UsageError(const Command& command, const std::string& problem) {
     const char* end = std::strchr(command.usage, '\n');
     std::string synopsis = end ? std::string(command.usage, end) : std::string(command.usage);
     if (!problem.empty())
-        std::fprintf(stderr, "vexhost: %s\n", problem.c_str());
+        Error("%s\n", problem.c_str());
     // The usage line stays English, like the help it quotes.
-    std::fprintf(stderr, "vexhost: usage: vexhost [options] %s\n", synopsis.c_str());
+    Error("usage: vexhost [options] %s\n", synopsis.c_str());
     return kExitUsage;
 }
 

@@ -16,6 +16,10 @@ enum ExitStatus {
     kExitOutOfMemory = 9,      // memory ran out (std::bad_alloc reached the top)
 };
 
+// Not an exit status: what a step answers when nothing ends the command yet and the caller
+// goes on. Callers compare with it, never with a sign.
+constexpr int kGoOn = -1;
+
 struct ExitStatusEntry {
     int code;
     const char* meaning;

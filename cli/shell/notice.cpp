@@ -16,6 +16,7 @@ bool Quiet() {
 }
 
 namespace {
+// The one place that writes the prefix.
 void Print(const char* format, va_list args) {
     std::fputs("vexhost: ", stderr);
     std::vfprintf(stderr, format, args);
@@ -32,6 +33,13 @@ void Notice(const char* format, ...) {
 }
 
 void Warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Print(format, args);
+    va_end(args);
+}
+
+void Error(const char* format, ...) {
     va_list args;
     va_start(args, format);
     Print(format, args);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "shell/exit_status.h"
+#include "shell/notice.h"
 #include "shell/translation.h"
 
 namespace {
@@ -59,9 +60,8 @@ int CloseStandardOutput(int status) {
     if (!failed)
         return status;
     if (firstError != 0)
-        std::fprintf(stderr, "vexhost: %s: %s\n", Tr("write error").c_str(),
-                     std::strerror(firstError));
+        Error("%s: %s\n", Tr("write error").c_str(), std::strerror(firstError));
     else
-        std::fprintf(stderr, "vexhost: %s\n", Tr("write error").c_str());
+        Error("%s\n", Tr("write error").c_str());
     return kExitOutputFailed;
 }

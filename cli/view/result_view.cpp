@@ -18,7 +18,7 @@ int PrintRawOrError(const Options& options, const std::string& answer, const cha
     const bool parsed = ParseAnswer(answer, element);
     if (options.xml) {
         std::printf("%s\n", answer.c_str());
-        return parsed && IsErrorDocument(element) ? kExitErrorDocument : -1;
+        return parsed && IsErrorDocument(element) ? kExitErrorDocument : kGoOn;
     }
     if (parsed && IsErrorDocument(element)) {
         if (options.format == OutputFormat::kJson) {
@@ -30,7 +30,7 @@ int PrintRawOrError(const Options& options, const std::string& answer, const cha
         }
         return kExitErrorDocument;
     }
-    return -1;
+    return kGoOn;
 }
 
 std::string OrDash(const std::string& text) {

@@ -13,7 +13,7 @@ void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
 
 // Prints the answer as it came with --xml, the error document in plain words (or as the
 // JSON document of that command with --format=json) otherwise, and returns
-// kExitErrorDocument for an error document, -1 for any other answer (which the command
+// kExitErrorDocument for an error document, kGoOn for any other answer (which the command
 // presents itself).
 int PrintRawOrError(const Options& options, const std::string& answer, const char* command);
 

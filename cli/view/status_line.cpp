@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/notice.h"
+
 bool RedrawnLinesWanted() {
     const char* term = std::getenv("TERM");
     return isatty(STDERR_FILENO) != 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
@@ -14,7 +16,7 @@ bool RedrawnLinesWanted() {
 StatusLine::StatusLine(bool shown, const std::string& text) : shown(shown) {
     if (!shown)
         return;
-    std::fprintf(stderr, "vexhost: %s", text.c_str());
+    Notice("%s", text.c_str());
     std::fflush(stderr);
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/rack_status_words.h"
 #include "rack/crack_ipmb.h"
 #include "rack/rackxml.h"
-#include "rack/status_tables.h"
 #include "rack_test_util.h"
 #include "util/xml_text.h"
 #include "vex/xmldef.h"

@@ -8,6 +8,7 @@
 #include "component/state_file_path.h"
 #include "component/test_component.h"
 #include "persist/stream_ops.h"
+#include "util/caught_error.h"
 #include "vex/errors.h"
 #include "vex/trace.h"
 
@@ -32,10 +33,8 @@ bool WriteThroughHost(const TestComponent& component, const std::string& path, s
         if (out.close())
             return true;
         why = "writing failed";
-    } catch (const VexWarning& error) {
-        why = error.what();
-    } catch (const std::exception& error) {
-        why = error.what();
+    } catch (...) {
+        why = caught::Current().ReasonOr("unknown exception");
     }
     return false;
 }
@@ -64,10 +63,8 @@ TestComponent* RestoreComponent(const std::string& path) {
         if (component == nullptr)
             ReportUnreadable(path, "no component stored");
         return component;
-    } catch (const VexWarning& error) {
-        ReportUnreadable(path, error.what());
-    } catch (const std::exception& error) {
-        ReportUnreadable(path, error.what());
+    } catch (...) {
+        ReportUnreadable(path, caught::Current().ReasonOr("unknown exception"));
     }
     return nullptr;
 }

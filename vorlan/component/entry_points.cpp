@@ -3,12 +3,12 @@
 #include "component/entry_points.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "component/component_state.h"
 #include "component/handed_results.h"
 #include "component/lifetime_gate.h"
 #include "component/test_component.h"
+#include "util/caught_error.h"
 #include "util/xml_text.h"
 #include "vex/errors.h"
 #include "vex/platform.h"
@@ -21,7 +21,7 @@
 TestComponent* pTestComponent = nullptr;
 std::stack<char*> executeXMLCommandResultStack;
 std::stack<char*> setCallbackResultStack;
-std::string vex_version = "KqdiagsVersion 8.2.0.3058A";
+std::string vex_version = "KqdiagsVersion " VORLAN_DIAG_VERSION;
 
 namespace {
 
@@ -29,6 +29,7 @@ HandedResults executeResults(executeXMLCommandResultStack);
 HandedResults callbackResults(setCallbackResultStack);
 
 constexpr const char kInternalError[] = "Velmor Diagnostics internal error";
+constexpr const char kUnknownException[] = "unknown exception";
 
 // A cancel passes an Initialize or Uninitialize that waits: it is what lets a running test
 // end, and it never waits itself. A command that cannot be read is no cancel.
@@ -58,12 +59,11 @@ template <typename Body>
 std::string AnswerOrError(Body&& body) {
     try {
         return body();
-    } catch (const VexWarning& error) {
-        return error.GetXml();
-    } catch (const std::exception& error) {
-        return VexError(kInternalError, error.what()).GetXml();
     } catch (...) {
-        return VexError(kInternalError, "unknown exception").GetXml();
+        const caught::Failure failure = caught::Current();
+        if (failure.hostError != nullptr)
+            return failure.hostError->GetXml();
+        return VexError(kInternalError, failure.ReasonOr(kUnknownException)).GetXml();
     }
 }
 
@@ -75,12 +75,8 @@ void ReportErrors(const char* entryPoint, Body&& body) noexcept {
     try {
         body();
         return;
-    } catch (const VexWarning& error) {
-        why = error.what();
-    } catch (const std::exception& error) {
-        why = error.what();
     } catch (...) {
-        why = "unknown exception";
+        why = caught::Current().ReasonOr(kUnknownException);
     }
     try {
         dbgprintf("%s failed (%s)\n", entryPoint, why.c_str());

@@ -33,7 +33,7 @@ void CreateTestComponentFailureLogFile(std::string& componentName) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    static const char kMarker[] = "<diagVersion>8.2.0.3058A</diagVersion>\n";
+    static const char kMarker[] = "<diagVersion>" VORLAN_DIAG_VERSION "</diagVersion>\n";
     // Errors in writing are ignored: the marker is a hint for the factory flow.
     (void)base::WriteAll(fd, kMarker, sizeof kMarker - 1);
     close(fd);

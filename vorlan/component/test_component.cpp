@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char kDiagVersion[] = "<diagVersion>8.2.0.3058A</diagVersion>";
+constexpr const char kDiagVersion[] = "<diagVersion>" VORLAN_DIAG_VERSION "</diagVersion>";
 
 // The calling thread's catalogue mark (see CatalogInProcess).
 thread_local bool catalogInProcess = false;
@@ -187,7 +187,7 @@ std::string TestComponent::RunTest(XmlObject& command) {
         DeviceActivity::Use use(activity, deviceName + " " + testName);
         Device* device = FindDevice(deviceName);
         if (device == nullptr) {
-            VexError error("Device not found", deviceName);
+            VexError error(VORLAN_ERROR_DEVICE_NOT_FOUND, deviceName);
             error.CrossReference("frontEnd", "frontEnd");
             throw error;
         }
@@ -214,7 +214,7 @@ std::string TestComponent::RunDiagnosis(XmlObject& command) {
         DeviceActivity::Use use(activity, deviceName + " runDiagnosis");
         Device* device = FindDevice(deviceName);
         if (device == nullptr) {
-            VexError error("Device not found", deviceName);
+            VexError error(VORLAN_ERROR_DEVICE_NOT_FOUND, deviceName);
             error.CrossReference("frontEnd", "frontEnd");
             throw error;
         }
@@ -244,7 +244,7 @@ std::string TestComponent::CancelHeld(const XmlObject& command) {
         reply.SetAttribute(xmldef::test, testName);
         reply.SetAttribute(xmldef::component, componentAttr);
         reply.SetTag(xmldef::testResult);
-        reply.AddObject(ErrorElement(VexError("Device not found", deviceName)));
+        reply.AddObject(ErrorElement(VexError(VORLAN_ERROR_DEVICE_NOT_FOUND, deviceName)));
         return reply.GetXmlString();
     }
     device->CancelTest(command);

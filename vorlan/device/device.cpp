@@ -259,7 +259,7 @@ std::string Device::RunTest(XmlObject& command) {
     const std::string testName = command.GetAttributeValue(xmldef::test, "");
     Test* test = FindTest(testName);
     if (test == nullptr) {
-        VexError error("Test not found", testName);
+        VexError error(VORLAN_ERROR_TEST_NOT_FOUND, testName);
         error.CrossReference("frontEnd", "frontEnd");
         throw error;
     }
@@ -285,7 +285,7 @@ void Device::CancelTest(const XmlObject& command) {
     const std::string testName = command.GetAttributeValue(xmldef::test, "");
     Test* test = FindTest(testName);
     if (test == nullptr)
-        throw VexError("Test not found", testName);
+        throw VexError(VORLAN_ERROR_TEST_NOT_FOUND, testName);
     test->Cancel();
 }
 

@@ -2,12 +2,11 @@
 // the helpers a check uses to fill its result.
 #include "device/diagnosis.h"
 
-#include <exception>
-
 #include "component/entry_points.h"
 #include "component/test_component.h"
 #include "device/device.h"
 #include "persist/stream_ops.h"
+#include "util/caught_error.h"
 #include "vex/errors.h"
 #include "vex/timing.h"
 #include "vex/translate.h"
@@ -73,22 +72,21 @@ XmlObject Diagnosis::Run(XmlObject& command) {
 
     try {
         if (device == nullptr)
-            throw VexError("Device not found", "");
+            throw VexError(VORLAN_ERROR_DEVICE_NOT_FOUND, "");
         Diagnose(command, result);
-    } catch (VexError& error) {
-        if (device != nullptr)
-            error.CrossReference(device->GetClassName(), name);
-        else
-            error.CrossReference("frontEnd", "frontEnd");
-        fail(error);
-    } catch (const char* text) {
-        internalError(where + ", " + (text != nullptr ? text : ""));
-    } catch (const std::string& text) {
-        internalError(where + ", " + text);
-    } catch (const std::exception& error) {
-        internalError(where + ", " + error.what());
     } catch (...) {
-        internalError(where);
+        const caught::Failure failure = caught::Current();
+        if (VexError* error = failure.Error()) {
+            if (device != nullptr)
+                error->CrossReference(device->GetClassName(), name);
+            else
+                error->CrossReference("frontEnd", "frontEnd");
+            fail(*error);
+        } else if (failure.kind == caught::Kind::Foreign) {
+            internalError(where + ", " + failure.reason);
+        } else {
+            internalError(where);
+        }
     }
 
     result.SetAttribute(xmldef::testTime, GetElapsedTimeString(timer.GetElapsedSeconds()));

@@ -1,7 +1,5 @@
 #include "fru/fru_eeprom_reader.h"
 
-#include <exception>
-
 #include "fru/fru_image_read.h"
 #include "fru/fru_parser.h"
 #include "vex/vex.h"
@@ -113,10 +111,7 @@ std::string parseEepromFruDevice(XmlObject& element) {
             try {
                 controller = dynamic_cast<KestolController*>(
                     ControllerORB::FindController(dvmGetControllerORB(), record.controller));
-            } catch (const VexWarning&) {
-                dbgprintf("Failed to secure I2C Controller\n");
-                break;
-            } catch (const std::exception&) {
+            } catch (...) {
                 dbgprintf("Failed to secure I2C Controller\n");
                 break;
             }
@@ -127,9 +122,7 @@ std::string parseEepromFruDevice(XmlObject& element) {
             channelOpen = true;
             try {
                 controller->OpenI2CChannel();
-            } catch (const VexWarning&) {
-                channelOpen = false;
-            } catch (const std::exception&) {
+            } catch (...) {
                 channelOpen = false;
             }
             if (!channelOpen) {
@@ -145,9 +138,7 @@ std::string parseEepromFruDevice(XmlObject& element) {
     if (channelOpen) {
         try {
             controller->CloseI2CChannel();
-        } catch (const VexWarning&) {
-            dbgprintf("Failed to close I2C Controller Channel\n");
-        } catch (const std::exception&) {
+        } catch (...) {
             dbgprintf("Failed to close I2C Controller Channel\n");
         }
     }

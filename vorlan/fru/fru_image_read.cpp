@@ -1,7 +1,6 @@
 #include "fru/fru_image_read.h"
 
 #include <cstring>
-#include <exception>
 
 #include "vex/vex.h"
 
@@ -87,9 +86,7 @@ FruImageReadResult ReadFruEepromImage(KestolController& controller, const FruEep
                          address.twoByteOffsets ? kFruImageMax : kOneByteOffsetLimit);
     try {
         fetcher.ReadUpTo(kFruHeaderSize);
-    } catch (const VexWarning&) {
-        return FruImageReadResult::HeaderFailed;
-    } catch (const std::exception&) {
+    } catch (...) {
         return FruImageReadResult::HeaderFailed;
     }
     length = static_cast<uint32_t>(fetcher.Read());
@@ -99,9 +96,7 @@ FruImageReadResult ReadFruEepromImage(KestolController& controller, const FruEep
         return FruImageReadResult::Complete;
     try {
         ReadRest(fetcher, image, static_cast<size_t>(lastStart), which == 5);
-    } catch (const VexWarning&) {
-        return FruImageReadResult::RestFailed;
-    } catch (const std::exception&) {
+    } catch (...) {
         return FruImageReadResult::RestFailed;
     }
     length = static_cast<uint32_t>(fetcher.Read());

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "fru/fru_parser.h"
 #include "util/xml_text.h"
@@ -31,9 +30,7 @@ extern "C" char* VorlanParseFruImage(const unsigned char* image, unsigned int le
         element.SetTag(kImageTag);
         element.SetAttribute(xmldef::name, parser.name);
         return CopyToHeap(xmltext::WellFormedDocument(element.GetXmlString()));
-    } catch (const VexWarning&) {
-        return nullptr;
-    } catch (const std::exception&) {
+    } catch (...) {
         return nullptr;
     }
 }

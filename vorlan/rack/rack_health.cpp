@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/little_endian.h"
+#include "base/rack_status_words.h"
 #include "rack/crack_ipmb.h"
 #include "rack/rackxml.h"
-#include "rack/status_tables.h"
 #include "vex/strings.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/little_endian.h"
+#include "base/rack_status_words.h"
 #include "persist/stream_ops.h"
 #include "rack/rack_device.h"
-#include "rack/status_tables.h"
 #include "racktests/rack_test_support.h"
 #include "racktests/rackxml_tests.h"
 #include "vex/errors.h"

@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <exception>
 
 #include "component/entry_points.h"
 #include "component/test_component.h"
@@ -11,6 +10,7 @@
 #include "persist/stream_ops.h"
 #include "test/prompt.h"
 #include "test/run_settings.h"
+#include "util/caught_error.h"
 #include "vex/platform.h"
 #include "vex/strings.h"
 #include "vex/trace.h"
@@ -224,7 +224,7 @@ std::string Test::Run(XmlObject& command, const RunClaim& /*claim*/) {
     superLedTest = command.GetAttributeValue(xmldef::superLedTest, "0") != "0";
     errorObject = XmlObject();
     if (device == nullptr)
-        throw VexError("Device not found", "");
+        throw VexError(VORLAN_ERROR_DEVICE_NOT_FOUND, "");
     if (IsBlocked())
         return Block();
 
@@ -272,25 +272,17 @@ std::string Test::Run(XmlObject& command, const RunClaim& /*claim*/) {
         if (IsCanceled())
             return Abort();
         return passed ? Pass() : Fail();
-    } catch (FrontendError& error) {
-        error.CrossReference(kFrontEnd, kFrontEnd);
-        SetErrorObject(error);
-        return Fail();
-    } catch (VexError& error) {
-        if (device != nullptr)
-            error.CrossReference(device->GetClassName(), name);
-        else
-            error.CrossReference(kFrontEnd, kFrontEnd);
-        SetErrorObject(error);
-        return Fail();
-    } catch (const char* text) {
-        return HandleError(text != nullptr ? text : "");
-    } catch (const std::string& text) {
-        return HandleError(text);
-    } catch (const std::exception& error) {
-        return HandleError(error.what());
     } catch (...) {
-        return HandleError("");
+        const caught::Failure failure = caught::Current();
+        VexError* error = failure.Error();
+        if (error == nullptr)
+            return HandleError(failure.kind == caught::Kind::Foreign ? failure.reason : "");
+        if (failure.kind == caught::Kind::FrontendError || device == nullptr)
+            error->CrossReference(kFrontEnd, kFrontEnd);
+        else
+            error->CrossReference(device->GetClassName(), name);
+        SetErrorObject(*error);
+        return Fail();
     }
 }
 

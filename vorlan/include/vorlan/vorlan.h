@@ -138,6 +138,18 @@ VORLAN_EXPORT void* OpenDynamicLib(char* path);
 VORLAN_EXPORT void* GetFnAddress(void* handle, char* name);
 VORLAN_EXPORT int CloseDynamicLib(void* handle);
 
+/* Facts a host may key on, one definition each, which the component itself uses.
+ * VORLAN_DIAG_VERSION: the diagnostics version. getDiagVersion answers
+ *   <diagVersion>VORLAN_DIAG_VERSION</diagVersion>, the failure marker file holds that line,
+ *   and vex_version is "KqdiagsVersion " followed by it.
+ * VORLAN_ERROR_DEVICE_NOT_FOUND, VORLAN_ERROR_TEST_NOT_FOUND: the errorCode of the error
+ *   element when a command names a device the component does not hold, or a test the
+ *   device does not have (the element's text is the name). Unlike operator texts, these
+ *   two are never translated, so a host can tell a wrong name from a failure. */
+#define VORLAN_DIAG_VERSION "8.2.0.3058A"
+#define VORLAN_ERROR_DEVICE_NOT_FOUND "Device not found"
+#define VORLAN_ERROR_TEST_NOT_FOUND "Test not found"
+
 /* Further symbols the library exports under plain names, not declared here because their
  * types are C++ ones (a host that uses them is built with the same C++ library):
  * - GetLibName: std::string GetLibName(const char* path), the short name of a library path
@@ -147,7 +159,7 @@ VORLAN_EXPORT int CloseDynamicLib(void* handle);
  *   failure marker file ./NAME.failure.version (docs/protocol.md, Configuration).
  * - the objects pTestComponent (the live component, NULL when none), the stacks
  *   executeXMLCommandResultStack and setCallbackResultStack (std::stack<char*>) behind the
- *   free functions, and vex_version (std::string "KqdiagsVersion 8.2.0.3058A").
+ *   free functions, and vex_version (std::string "KqdiagsVersion " VORLAN_DIAG_VERSION).
  * A host only reads them; it never frees, pushes or pops through them.
  * Of the C++ symbols (mangled names) the library also exports, only the FRU parser class
  * KqFruParser is offered to hosts (its C interface is vorlan/fru_tool.h); the others are the
