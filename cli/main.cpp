@@ -149,6 +149,8 @@ int RunCommandLine(int argc, char** argv) {
         if (options.xml)
             return CommandLineError(Tr("--xml and --format exclude each other"));
     }
+    if (options.sim && !options.ipmiRack.empty())
+        return CommandLineError(Tr("--ipmi and --sim exclude each other"));
     if (!options.hostFile.empty()) {
         try {
             dvmLoadHostFile(options.hostFile);

@@ -18,7 +18,8 @@ vorlan_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext nlohmann-json3-dev)
+# libopenipmi-dev: the access library over standard IPMI (xrbipmb/ipmi/), built where found.
+VORLAN_BASE_PACKAGES=(cmake make g++ libpugixml-dev gettext nlohmann-json3-dev libopenipmi-dev)
 # Installing and packaging (scripts/package and the package tests): manual page checkers,
 # the completion, pkg-config, dpkg-shlibdeps and lintian.
 VORLAN_PACKAGE_PACKAGES=(groff mandoc bash-completion pkg-config dpkg-dev file lintian)
@@ -29,6 +30,7 @@ VORLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-multilib
                       libexpat1-dev libexpat1-dev:i386
                       libpugixml-dev:i386 libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                       libfreeipmi-dev freeipmi-tools clang-format-14 libxml2-utils
+                      openipmi ipmitool libssl3:i386
                       python3 python3-jsonschema python3-prometheus-client python3-polib prometheus
                       prometheus-node-exporter
                       "${VORLAN_PACKAGE_PACKAGES[@]}" chromium)

@@ -150,7 +150,8 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     if (!json.empty() && json == output)
         return UsageError(self, Tr("the HTML and the JSON cannot go to the same file"));
 
-    const bool replacesOutput = Exists(output), replacesJson = Exists(json);
+    bool replacesOutput = Exists(output);
+    const bool replacesJson = Exists(json);
     // A file that is not ours is refused before the rack is queried (and checked again when
     // written).
     for (const auto& target :
@@ -195,22 +196,22 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
         ExplainFirmwareFailures(*device, data.rack, data.tests);
     }
 
-    bool replacesDefault = false;
     if (output.empty()) {
         // The time to the second, so that a second report of the same rack gets a name of
         // its own; no ':' in it, for the file systems and ticket systems that refuse one.
+        // Two reports within one second: the second gets "-2", and so on.
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
         std::string name = FileNamePart(data.rack.name);
         if (name.empty())
             name = FileNamePart(data.rack.device);
-        output = "rack-report-" + name + "-" + stamp + ".html";
-        // Two reports within the same second: the earlier is still ours to replace, and
-        // MayReplace refuses anything else at write time.
-        replacesDefault = Exists(output);
+        const std::string base = "rack-report-" + name + "-" + stamp;
+        output = base + ".html";
+        for (int n = 2; Exists(output) && n < 1000; ++n)
+            output = base + "-" + std::to_string(n) + ".html";
+        replacesOutput = Exists(output);  // only after a thousand in one second
     }
-    if (!Write(output, ReportPage(data, RandomNonce()), kReportMarker,
-               replacesOutput || replacesDefault))
+    if (!Write(output, ReportPage(data, RandomNonce()), kReportMarker, replacesOutput))
         return kExitNotPassed;
     if (!json.empty() &&
         !Write(json, ReportJson(data).dump(2, ' ', false, Json::error_handler_t::replace) + "\n",

@@ -54,15 +54,22 @@ std::string FirmwareShortfall(const std::string& chassisFirmware, const std::str
         return "";
     if (chassis.major >= least.major && chassis.minor >= least.minor)
         return "";  // the numbers pass: the failure has another reason
+    // "2.2" is read as 2.20: said, so that a reader does not compare 2.10 with 2.2.
+    std::string shown = minimum;
+    if (least.hasMinor) {
+        const std::string read = strprintf("%ld.%02lx", least.major, least.minor);
+        if (read != minimum)
+            shown += " (" + strprintf(Tr("read as %s").c_str(), read.c_str()) + ")";
+    }
     const std::string held = strprintf(Tr("chassis controller firmware %s, minimum %s").c_str(),
-                                       chassisFirmware.c_str(), minimum.c_str());
+                                       chassisFirmware.c_str(), shown.c_str());
     if (!least.hasMinor)
         return held + ": " + Tr("a minimum without a minor number passes only minor number ff");
     const bool below = chassis.major < least.major ||
                        (chassis.major == least.major && chassis.minor < least.minor);
     if (below)
         return strprintf(Tr("chassis controller firmware %s is below the minimum %s").c_str(),
-                         chassisFirmware.c_str(), minimum.c_str());
+                         chassisFirmware.c_str(), shown.c_str());
     return held + ": " +
            strprintf(
                Tr("the minor numbers are compared on their own, and %02lx is below %02lx").c_str(),

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "base/file_replace.h"
+#include "shell/translation.h"
+#include "vex/strings.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ bool CarriesMarker(int fd, const std::string& marker) {
     return head.find(marker) != std::string::npos;
 }
 
+// The writer's reason why a file is not replaced; this one is vexhost's own, the others
+// ("a FIFO", "a symbolic link") are the writer's technical texts.
 constexpr char kNotOurs[] = "not a report of vexhost";
 
 // A report replaces only a report: a symbolic link is refused rather than followed, and an
@@ -45,7 +49,10 @@ base::ReplaceRules ReportRules(const std::string& marker) {
 }
 
 std::string Refusal(const std::string& path, const std::string& why) {
-    return path + " exists and is " + why + "; not replaced";
+    if (why == kNotOurs)
+        return strprintf(Tr("%s exists and is not a report of vexhost; not replaced").c_str(),
+                         path.c_str());
+    return strprintf(Tr("%s exists and is %s; not replaced").c_str(), path.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -77,6 +84,8 @@ bool WriteReportFile(const std::string& path, const std::string& content, const 
         base::ReplaceFile(path, ReportRules(marker), content.data(), content.size(), why);
     if (done != base::Replaced::kNo)
         return true;
-    problem = why == kNotOurs ? Refusal(path, why) : "cannot write " + path + " (" + why + ")";
+    problem = why == kNotOurs
+                  ? Refusal(path, why)
+                  : strprintf(Tr("cannot write %s (%s)").c_str(), path.c_str(), why.c_str());
     return false;
 }

@@ -45,7 +45,6 @@ const std::map<std::string, const char*>& Labels() {
         {"netFuseStatB", N_("Network fuses B")},
         {"bitBucket", N_("Status")},
         {"fru", N_("FRU data")},
-        {"report", N_("report")},
         {"ctrlReg", N_("Control register")},
         {"outCur", N_("Output current")},
         {"maxOutCur", N_("Maximum output current")},

@@ -30,6 +30,8 @@ std::string EventDisplay::Handle(const std::string& document) {
         return answerer.Answer(element);
     }
     if (tag == xmldef::diagUpdate) {
+        if (progressSeen)
+            progressSeen();
         ShowProgress(element);
     } else if (verbose) {
         ShowEvent(element);

@@ -4,6 +4,7 @@
 // answer on standard output stays clean.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "session/prompt_answerer.h"
@@ -16,6 +17,9 @@ class EventDisplay {
     std::string Handle(const std::string& document);
     // Ends the progress bar's line, before other output.
     void FinishProgress();
+    // Called for each progress update from now on (null: no longer); under the lock that
+    // serialises Handle.
+    void OnProgress(std::function<void()> seen) { progressSeen = std::move(seen); }
 
   private:
     void ShowProgress(const XmlObject& update);
@@ -26,4 +30,5 @@ class EventDisplay {
     bool barShown = false;
     std::string lastProgress;
     PromptAnswerer answerer;
+    std::function<void()> progressSeen;
 };

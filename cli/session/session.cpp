@@ -11,6 +11,7 @@
 #include "session/cancel_watcher.h"
 #include "session/component_stderr.h"
 #include "session/component_stdout.h"
+#include "session/run_start.h"
 #include "session/state_path.h"
 #include "shell/exit_status.h"
 #include "shell/notice.h"
@@ -219,11 +220,24 @@ std::string Session::ExecuteCancellable(const std::string& command,
         deferFrees = true;
     }
     std::string result;
+    RunStart start;
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events->OnProgress([&start] { start.Begun(); });
+    }
     {
         ComponentStdout caught(ShowDebugLines());
-        CancelWatcher watcher([this, &cancelCommand] { Call(cancelCommand); });
+        CancelWatcher watcher([this, &cancelCommand, &start] {
+            if (start.WaitUntilBegun())
+                Call(cancelCommand);
+        });
         result = Call(command);
+        start.Ended();
     }  // the watcher thread is joined here: no call is in progress any more
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events->OnProgress(nullptr);
+    }
     std::lock_guard<std::mutex> lock(resultsMutex);
     for (; deferredFrees > 0; --deferredFrees)
         api.FreeLastExecuteXMLCommandResult();

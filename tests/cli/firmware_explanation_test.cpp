@@ -21,7 +21,7 @@ TEST(FirmwareExplanation, FailureSaysTheFirmwareAndTheMinimum) {
         {{"chassisNo=1"}, 1, "why: chassis controller firmware 2.08 is below the minimum 2.10"},
         {{"chassisNo=0", "chassisCntlrFWRev=2.2"},
          1,
-         "why: chassis controller firmware 2.10 is below the minimum 2.2"},
+         "why: chassis controller firmware 2.10 is below the minimum 2.2 (read as 2.20)"},
         {{"chassisNo=1", "chassisCntlrFWRev=1.10"},
          1,
          "why: chassis controller firmware 2.08, minimum 1.10: the minor numbers are compared on "

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -79,6 +80,19 @@ TEST(IpmiRackFile, PasswordsComeFromAPrivateFileOnlyAndStayOutOfMessages) {
     support::WriteText(creds, "0x11 other\n");
     EXPECT_FALSE(ParseRackText(text, "R.xml", dir.Path(), &config, &error));
     EXPECT_NE(error.find("creds:1: key 0x11 names no chassis"), std::string::npos) << error;
+}
+
+TEST(IpmiRackFile, WithRaisedPrivilegesOnlyARootOwnedFileIsRead) {
+    support::TempDir dir;
+    const std::string rack = dir.Write("rack.xml", Rack(""));
+    RackConfig config;
+    std::string error;
+    ASSERT_TRUE(LoadRackFile(rack, false, &config, &error)) << error;
+    if (geteuid() == 0) {  // else the file is this user's already, not root's
+        ASSERT_EQ(chown(rack.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_FALSE(LoadRackFile(rack, true, &config, &error));
+    EXPECT_NE(error.find("must belong to root"), std::string::npos) << error;
 }
 
 TEST(IpmiRackFile, TheExampleRackFileIsValid) {

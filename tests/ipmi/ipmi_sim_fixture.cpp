@@ -135,6 +135,8 @@ void SimulatedBmc::WriteConfiguration() {
     for (size_t i = 0; i < spec_.frus.size(); ++i)
         emu << "mc_add_fru_data 0x20 " << i << " " << spec_.frus[i].size() << " data"
             << Hex(spec_.frus[i]) << "\n";
+    for (const Bytes& sdr : spec_.sdrs)
+        emu << "main_sdr_add 0x20" << Hex(sdr) << "\n";
     for (uint8_t sensor : spec_.supplySensors) {
         std::snprintf(line, sizeof(line),
                       "sensor_add 0x20 0 0x%02x 0x08 0x6f\nsensor_set_bit 0x20 0 0x%02x 0 1 0\n",

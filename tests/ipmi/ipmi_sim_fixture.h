@@ -28,6 +28,7 @@ struct BmcSpec {
     std::vector<Bytes> frus;             // FRU devices 0, 1, ... of the BMC
     std::vector<Satellite> satellites;   // on IPMB
     std::vector<uint8_t> supplySensors;  // Power Supply sensors, "present" set
+    std::vector<Bytes> sdrs;             // records of the BMC's SDR repository
     std::string user = "admin";
     std::string password = "secret";
 };

@@ -234,6 +234,41 @@ TEST_F(IpmiVexhost, AnAbsentSatelliteOrACorruptImageLosesThatComponentOnly) {
         << id.err;
 }
 
+TEST_F(IpmiVexhost, AStateFileKeepsTheRackBetweenRuns) {
+    const std::string state = folder_ + "/rack.state";
+    const Outcome id = Vexhost({"--state", state, "id"});
+    ASSERT_EQ(id.status, 0) << id.err;
+    // Restored from the state file: the navigator's library is started again, its cache kept.
+    const Outcome run = Vexhost({"--state", state, "run", "rack0", "chassisPowerZoneTest",
+                                 "chassisNo=1", "chassisPowerZone=2"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const Outcome both = RunVexhost({{"--ipmi=" + rackFile_, "--sim", "id"}, {}, nullptr});
+    EXPECT_EQ(both.status, 2) << "--ipmi with --sim: " << both.err;
+}
+
+TEST_F(IpmiVexhost, DevicesFoundThroughTheSdrRepository) {
+    auto plan = ipmitest::TwoChassis();
+    plan[0].bmc.sdrs = {ipmitest::Locator(0x12, 1, 0x30, 0, "NRV"),
+                        ipmitest::Locator(0x11, 2, 0x30, 0, "MIDPLANE")};
+    plan[0].mappings =
+        "    <managementProcessor device=\"1\" locator=\"NRV\"/>\n"
+        "    <device number=\"1\" fru=\"1\"/>\n"
+        "    <device number=\"9\" locator=\"MIDPLANE\"/>\n"
+        "    <device number=\"10\" locator=\"NO SUCH\"/>\n";
+    RackUnderTest rack(plan, folder_);
+    std::string error;
+    ASSERT_TRUE(rack.Start(&error)) << error;
+    const Outcome id = Vexhost({"--xml", "id"}, rack.WriteRackFile());
+    ASSERT_EQ(id.status, 0) << id.err;
+    const auto blade = ChassisOf(id.out).at("rackChassis0");
+    EXPECT_EQ(blade.at("NrvFWRev"), "3.04");  // the satellite the MC locator names
+    EXPECT_EQ(blade.at("Enclosure1/EnclosureSerialNumber"), "MIDPL00001");
+    EXPECT_NE(id.err.find("device 10: no FRU or controller locator \"NO SUCH\" in the SDR "
+                          "repository"),
+              std::string::npos)
+        << id.err;
+}
+
 TEST_F(IpmiVexhost, APasswordFileOthersCanReadIsRefused) {
     chmod((folder_ + "/credentials").c_str(), 0644);
     const Outcome id = Vexhost({"id"});

@@ -30,6 +30,21 @@ inline Bytes ComponentFru(const std::string& product, const std::string& serial,
     return Image(parts, 256);
 }
 
+// SDR repository records: a FRU device locator of a logical FRU device (type 0x11) and a
+// management controller device locator (type 0x12), each with its device ID string.
+inline Bytes Locator(uint8_t type, uint16_t id, uint8_t controller, uint8_t fru,
+                     const std::string& name) {
+    Bytes r = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x51, type, 0};
+    if (type == 0x11)
+        r.insert(r.end(), {controller, fru, 0x80, 0x00, 0x00, 0x10, 0x00, 0x07, 0x01, 0x00});
+    else
+        r.insert(r.end(), {controller, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x00});
+    r.push_back(static_cast<uint8_t>(0xC0 | name.size()));
+    r.insert(r.end(), name.begin(), name.end());
+    r[4] = static_cast<uint8_t>(r.size() - 5);
+    return r;
+}
+
 struct ChassisPlan {
     uint16_t key;
     int kind;

@@ -89,20 +89,19 @@ class RunTests(Folder):
 
 
 class Files(Folder):
-    def test_default_name_in_the_current_folder_carries_the_time(self):
-        done = vexhost("--sim", "-q", "report", cwd=self.folder.name)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        name = done.stdout.strip()
-        self.assertRegex(name, r"^rack-report-Lab-Rack-07-" + time.strftime("%Y-%m-%d") +
+    def test_default_name_carries_the_time_and_a_second_report_its_own(self):
+        names = []
+        for _ in range(2):
+            done = vexhost("--sim", "report", cwd=self.folder.name)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertNotIn("replaced", done.stderr)
+            names.append(done.stdout.strip())
+        self.assertRegex(names[0], r"^rack-report-Lab-Rack-07-" + time.strftime("%Y-%m-%d") +
                          r"-\d{6}\.html$")
-        self.assertEqual(os.listdir(self.folder.name), [name])
-        # A second report of the same rack a second later gets a name of its own.
-        time.sleep(1.1)
-        again = vexhost("--sim", "report", cwd=self.folder.name)
-        self.assertEqual(again.returncode, 0, again.stderr)
-        self.assertNotEqual(again.stdout.strip(), name)
-        self.assertEqual(len(os.listdir(self.folder.name)), 2)
-        self.assertNotIn("replaced", again.stderr)
+        # Within the same second the second report gets "-2"; a second later its own time.
+        self.assertNotEqual(names[0], names[1])
+        self.assertRegex(names[1], r"^rack-report-Lab-Rack-07-[-\d]+\.html$")
+        self.assertEqual(sorted(os.listdir(self.folder.name)), sorted(names))
 
     def test_replaces_its_own_report_and_no_other_file(self):
         html = self.path("r.html")

@@ -18,6 +18,13 @@ constexpr uint8_t kCmdGetSensorReading = 0x2D;
 constexpr uint8_t kCmdFruAreaInfo = 0x10;
 constexpr uint8_t kCmdReadFru = 0x11;
 constexpr uint8_t kCmdWriteFru = 0x12;
+constexpr uint8_t kCmdReserveSdr = 0x22;
+constexpr uint8_t kCmdGetSdr = 0x23;
+constexpr size_t kSdrHeader = 5;  // record ID (2), version, type, length
+constexpr size_t kSdrChunk = 16;
+constexpr uint8_t kSdrFruLocator = 0x11;
+constexpr uint8_t kSdrMcLocator = 0x12;
+constexpr size_t kLocatorIdOffset = 15;   // type/length byte of the device ID string
 constexpr size_t kReadRequestBytes = 4;   // FRU device, offset (2), count
 constexpr size_t kWriteRequestBytes = 3;  // FRU device, offset (2), then the data
 constexpr uint8_t kReadingUnavailable = 0x20;
@@ -186,6 +193,80 @@ bool WriteFruChanges(Requester& r, uint8_t controller, uint8_t fru,
         i = end;
     }
     return true;
+}
+
+bool ReadSdrRepository(Requester& r, std::vector<std::vector<uint8_t>>* records,
+                       std::string* cause) {
+    records->clear();
+    Response response;
+    if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdReserveSdr, {}, &response, cause) ||
+        response.size() < 3) {
+        *cause = "Reserve SDR Repository: " + *cause;
+        return false;
+    }
+    const uint8_t reservation[2] = {response[1], response[2]};
+    unsigned id = 0;
+    while (id != 0xFFFF) {
+        if (records->size() == kMaxSdrRecords) {
+            *cause =
+                "the SDR repository holds more than " + std::to_string(kMaxSdrRecords) + " records";
+            return false;
+        }
+        std::vector<uint8_t> record;
+        unsigned next = 0xFFFF;
+        size_t length = kSdrHeader;
+        while (record.size() < length) {
+            const size_t want = std::min(kSdrChunk, length - record.size());
+            const std::vector<uint8_t> request = {reservation[0],
+                                                  reservation[1],
+                                                  static_cast<uint8_t>(id),
+                                                  static_cast<uint8_t>(id >> 8),
+                                                  static_cast<uint8_t>(record.size()),
+                                                  static_cast<uint8_t>(want)};
+            if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdGetSdr, request, &response, cause)) {
+                *cause = "Get SDR: " + *cause;
+                return false;
+            }
+            if (response.size() < 3 + want) {
+                *cause = "Get SDR: a short answer";
+                return false;
+            }
+            next = response[1] | response[2] << 8;
+            record.insert(record.end(), response.begin() + 3, response.begin() + 3 + want);
+            if (record.size() == kSdrHeader)
+                length = kSdrHeader + record[4];
+        }
+        records->push_back(std::move(record));
+        if (next == id)
+            break;  // a repository that names a record as its own successor
+        id = next;
+    }
+    return true;
+}
+
+bool FindLocator(const std::vector<std::vector<uint8_t>>& records, const std::string& name,
+                 bool controllerOnly, uint8_t* controller, uint8_t* fru) {
+    for (const std::vector<uint8_t>& record : records) {
+        if (record.size() <= kLocatorIdOffset)
+            continue;
+        const uint8_t type = record[3];
+        if (type != kSdrMcLocator && (controllerOnly || type != kSdrFruLocator))
+            continue;
+        // Only a logical FRU device is read with the FRU inventory commands.
+        if (type == kSdrFruLocator && (record[7] & 0x80) == 0)
+            continue;
+        const size_t length = record[kLocatorIdOffset] & 0x1F;
+        if (record.size() < kLocatorIdOffset + 1 + length)
+            continue;
+        const std::string id(record.begin() + kLocatorIdOffset + 1,
+                             record.begin() + kLocatorIdOffset + 1 + length);
+        if (id != name)
+            continue;
+        *controller = static_cast<uint8_t>(record[5] & 0xFE);
+        *fru = type == kSdrFruLocator ? record[6] : 0;
+        return true;
+    }
+    return false;
 }
 
 bool ReadSensor(Requester& r, uint8_t controller, uint8_t sensor, SensorReading* out,

@@ -63,6 +63,18 @@ bool WriteFruChanges(Requester& r, uint8_t controller, uint8_t fru,
                      const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                      std::string* cause);
 
+// The SDR repository's records (header included), read in chunks that fit an IPMB frame,
+// at most kMaxSdrRecords.
+constexpr size_t kMaxSdrRecords = 512;
+bool ReadSdrRepository(Requester& r, std::vector<std::vector<uint8_t>>* records,
+                       std::string* cause);
+
+// A FRU device locator (type 0x11) or management controller device locator (type 0x12)
+// record with that device ID string: where the device is. The controller is the 8-bit
+// IPMB address; an MC locator names FRU device 0.
+bool FindLocator(const std::vector<std::vector<uint8_t>>& records, const std::string& name,
+                 bool controllerOnly, uint8_t* controller, uint8_t* fru);
+
 struct SensorReading {
     uint8_t reading = 0;
     uint16_t states = 0;  // discrete states 0-14

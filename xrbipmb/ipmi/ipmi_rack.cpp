@@ -95,7 +95,8 @@ void IpmiRack::Discover(Live& live) {
     e.productId = c.kind;
     e.icmbAddress = c.key;
     e.serverChassis = !config_.outside && c.key == config_.serverChassis;
-    e.components = c.devices.size();
+    ResolveLocators(live);
+    e.components = live.devices.size();
     e.bladeSlots = c.bladeSlots;
     e.supplies = static_cast<size_t>(std::count_if(c.supplies.begin(), c.supplies.end(),
                                                    [](const auto& s) { return !s.second.empty; }));
@@ -147,6 +148,49 @@ void IpmiRack::Discover(Live& live) {
     }
 }
 
+void IpmiRack::ResolveLocators(Live& live) {
+    const ChassisConfig& c = *live.config;
+    live.devices = c.devices;
+    live.hasManagementProcessor = c.hasManagementProcessor;
+    live.managementProcessorDevice = c.managementProcessorDevice;
+    live.managementProcessorController = c.managementProcessorController;
+    bool wanted = !c.managementProcessorLocator.empty();
+    for (const auto& d : c.devices)
+        wanted = wanted || !d.second.locator.empty();
+    if (!wanted)
+        return;
+    LinkRequester r(*live.link);
+    std::vector<std::vector<uint8_t>> records;
+    std::string cause;
+    if (!ReadSdrRepository(r, &records, &cause)) {
+        Problem(
+            "%s: the SDR repository cannot be read (%s): the devices the rack file finds "
+            "there are left out",
+            c.bmc.name.c_str(), cause.c_str());
+        records.clear();
+    }
+    for (auto it = live.devices.begin(); it != live.devices.end();) {
+        FruLocation& where = it->second;
+        if (!where.locator.empty() &&
+            !FindLocator(records, where.locator, false, &where.controller, &where.fruDevice)) {
+            Problem("%s: device %u: no FRU or controller locator \"%s\" in the SDR repository",
+                    c.bmc.name.c_str(), it->first, where.locator.c_str());
+            it = live.devices.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    if (!c.managementProcessorLocator.empty()) {
+        uint8_t fru = 0;
+        if (!FindLocator(records, c.managementProcessorLocator, true,
+                         &live.managementProcessorController, &fru)) {
+            Problem("%s: no management controller locator \"%s\" in the SDR repository",
+                    c.bmc.name.c_str(), c.managementProcessorLocator.c_str());
+            live.hasManagementProcessor = false;
+        }
+    }
+}
+
 void IpmiRack::Failed(const Live& live, const char* operation, const std::string& cause) const {
     Trace("%s: %s: %s", live.config->bmc.name.c_str(), operation, cause.c_str());
 }
@@ -194,8 +238,8 @@ bool IpmiRack::ResolveController(int hops, const _RackAddress* address, Target* 
 }
 
 const FruLocation* IpmiRack::DeviceOf(const Live& live, uint8_t device, const char* operation) {
-    const auto it = live.config->devices.find(device);
-    if (it == live.config->devices.end()) {
+    const auto it = live.devices.find(device);
+    if (it == live.devices.end()) {
         Trace("%s: %s: the rack file maps no FRU device to device %u",
               live.config->bmc.name.c_str(), operation, device);
         return nullptr;
@@ -329,10 +373,11 @@ int IpmiRack::RawRequest(void* response, uint16_t hops, const _RackAddress* addr
     uint8_t controller = kBmcAddress;
     if (target.address != kBmcAddress) {
         const int device = DeviceOfAddress(target.address);
-        if (c.hasManagementProcessor && device == c.managementProcessorDevice) {
-            controller = c.managementProcessorController;
-        } else if (device > 0 && c.devices.count(static_cast<uint8_t>(device)) != 0) {
-            controller = c.devices.at(static_cast<uint8_t>(device)).controller;
+        const Live& live = *target.chassis;
+        if (live.hasManagementProcessor && device == live.managementProcessorDevice) {
+            controller = live.managementProcessorController;
+        } else if (device > 0 && live.devices.count(static_cast<uint8_t>(device)) != 0) {
+            controller = live.devices.at(static_cast<uint8_t>(device)).controller;
         } else {
             Trace("%s: ipmb_xx_trans: the rack file maps no controller to bus address 0x%02x",
                   c.bmc.name.c_str(), target.address);

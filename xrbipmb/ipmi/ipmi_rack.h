@@ -61,6 +61,11 @@ class IpmiRack {
         const ChassisConfig* config;
         std::unique_ptr<BmcLink> link;
         RackEntry entry;
+        // The rack file's mappings, locators resolved through the SDR repository.
+        std::map<uint8_t, FruLocation> devices;
+        bool hasManagementProcessor = false;
+        uint8_t managementProcessorDevice = 0;
+        uint8_t managementProcessorController = 0;
     };
     struct Target {
         Live* chassis = nullptr;
@@ -70,6 +75,7 @@ class IpmiRack {
 
     IpmiRack(RackConfig config, EventLoop* loop);
     void Discover(Live& live);
+    void ResolveLocators(Live& live);
     Live* FindLive(uint16_t key);
     bool Resolve(int hops, const uint16_t* path, Target* target, const char* operation);
     bool ResolveController(int hops, const _RackAddress* address, Target* target,

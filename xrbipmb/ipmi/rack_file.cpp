@@ -61,6 +61,7 @@ class Parser {
     void ParseChassis(const pugi::xml_node& node, ChassisConfig* c);
     void ParseBmc(const pugi::xml_node& node, ChassisConfig* c);
     SensorSource ParseSource(const pugi::xml_node& node, bool bit) const;
+    std::string Locator(const pugi::xml_node& node) const;
     void ReadPasswords(const pugi::xml_node& root, RackConfig* config);
 
     const std::string& text_;
@@ -173,6 +174,15 @@ void Parser::ParseServer(const pugi::xml_node& node, RackConfig* config) {
     }
 }
 
+std::string Parser::Locator(const pugi::xml_node& node) const {
+    const std::string locator = Text(node, "locator", false);
+    if (node.attribute("locator") && (locator.empty() || locator.size() > 16))
+        Fail(node, "a locator is an SDR device ID string of 1 to 16 characters");
+    if (node.attribute("locator") && (node.attribute("controller") || node.attribute("fru")))
+        Fail(node, "a locator says where the device is: no controller or fru beside it");
+    return locator;
+}
+
 SensorSource Parser::ParseSource(const pugi::xml_node& node, bool bit) const {
     SensorSource s;
     s.controller = static_cast<uint8_t>(Number(node, "controller", 0x02, 0xFE, kBmcAddress, false));
@@ -209,19 +219,21 @@ void Parser::ParseChassis(const pugi::xml_node& node, ChassisConfig* c) {
             hasBmc = true;
             ParseBmc(child, c);
         } else if (tag == "managementProcessor") {
-            CheckAttributes(child, {"device", "controller"});
+            CheckAttributes(child, {"device", "controller", "locator"});
             c->hasManagementProcessor = true;
             c->managementProcessorDevice =
                 static_cast<uint8_t>(Number(child, "device", 1, 8, 0, true));
             c->managementProcessorController =
                 static_cast<uint8_t>(Number(child, "controller", 0x02, 0xFE, kBmcAddress, false));
+            c->managementProcessorLocator = Locator(child);
         } else if (tag == "device") {
-            CheckAttributes(child, {"number", "controller", "fru"});
+            CheckAttributes(child, {"number", "controller", "fru", "locator"});
             const auto number = static_cast<uint8_t>(Number(child, "number", 1, 0x93, 0, true));
             FruLocation where;
             where.controller =
                 static_cast<uint8_t>(Number(child, "controller", 0x02, 0xFE, kBmcAddress, false));
             where.fruDevice = static_cast<uint8_t>(Number(child, "fru", 0, 0xFE, 0, false));
+            where.locator = Locator(child);
             if (!c->devices.emplace(number, where).second)
                 Fail(child, "device " + std::to_string(number) + " is mapped twice");
         } else if (tag == "supply") {

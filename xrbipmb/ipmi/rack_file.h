@@ -15,10 +15,13 @@
 namespace xrbipmb {
 namespace ipmi {
 
-// A controller on the chassis's IPMB (0x20: the BMC itself) and one of its FRU devices.
+// A controller on the chassis's IPMB (0x20: the BMC itself) and one of its FRU devices;
+// or, with a locator, the device ID string of the BMC's SDR repository record (a FRU or
+// management controller device locator) that says where they are.
 struct FruLocation {
     uint8_t controller = kBmcAddress;
     uint8_t fruDevice = 0;
+    std::string locator;
 };
 
 // One sensor state bit (a discrete sensor's offset) or reading byte.
@@ -56,6 +59,7 @@ struct ChassisConfig {
     bool hasManagementProcessor = false;
     uint8_t managementProcessorDevice = 0;
     uint8_t managementProcessorController = kBmcAddress;
+    std::string managementProcessorLocator;  // found in the SDR repository when set
     std::map<uint8_t, FruLocation> devices;  // device number to FRU device
     std::map<int, SupplyMapping> supplies;   // position 1-6
     std::map<int, SwitchMapping> switches;   // position 1-2
