@@ -236,14 +236,10 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     if (status != kGoOn)
         return status;
 
-    status = PrintRawOrError(session.GetOptions(), answer, "run");
+    XmlObject result;
+    status = ReadResult(session.GetOptions(), answer, "run", result);
     if (status != kGoOn)
         return status;
-    XmlObject result;
-    if (!ParseAnswer(answer, result)) {
-        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
-        return kExitNotPassed;
-    }
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
     if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {
