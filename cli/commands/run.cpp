@@ -132,7 +132,7 @@ void ExplainFirmwareFailure(Session& session, const std::string& deviceName,
     std::string firmware;
     for (const XmlObject* found : session.DiscoveryAnswer().FindObjects(xmldef::device))
         if (IsRackDevice(*found) && found->GetAttributeValue(xmldef::name, "") == deviceName)
-            for (const ChassisModel& chassis : BuildRackModel(*found).chassis)
+            for (const IdentifiedChassis& chassis : BuildIdentifiedRack(*found).chassis)
                 if (chassis.reported && chassis.index == std::atoi(chassisNo.c_str()))
                     firmware = chassis.Get("chassisCtrlrFWRev");
     std::string why = firmware.empty() ? "" : FirmwareShortfall(firmware, minimum);
