@@ -1,6 +1,6 @@
 #include "translate/catalog_files.h"
 
-#include "core/bounded_file.h"
+#include "base/bounded_read.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -124,13 +124,13 @@ std::string FindCatalogFile(const std::string& language, const std::string& name
 }
 
 bool ReadCatalogFile(const std::string& path, std::string& bytes, std::string& problem) {
-    switch (ReadFileUpTo(path, kMaxCatalogBytes, bytes)) {
-        case BoundedRead::kRead:
+    switch (base::ReadFileUpTo(path, kMaxCatalogBytes, bytes)) {
+        case base::BoundedRead::kRead:
             return true;
-        case BoundedRead::kTooLarge:
+        case base::BoundedRead::kTooLarge:
             problem = "larger than a catalogue can be";
             return false;
-        case BoundedRead::kUnreadable:
+        case base::BoundedRead::kUnreadable:
             break;
     }
     problem = "cannot be read";
