@@ -46,7 +46,7 @@ std::string Identify() {
 size_t WriteReport(const std::string& identification, const std::string& folder) {
     XmlObject answer(identification);
     ReportData data;
-    data.rack = BuildRackModel(*answer.FindObjects(xmldef::device).front());
+    data.rack = BuildIdentifiedRack(*answer.FindObjects(xmldef::device).front());
     data.header = {"2024-01-01T00:00:00+00:00", "bench", "8.2.0", "", "8.2.0"};
     std::string problem;
     const std::string page = ReportPage(data, RandomNonce());

@@ -63,14 +63,10 @@ int RunDiagnose(Session& session, const std::vector<std::string>& args) {
     if (status != kGoOn)
         return status;
 
-    status = PrintRawOrError(session.GetOptions(), answer, "diagnose");
+    XmlObject result;
+    status = ReadResult(session.GetOptions(), answer, "diagnose", result);
     if (status != kGoOn)
         return status;
-    XmlObject result;
-    if (!ParseAnswer(answer, result)) {
-        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
-        return kExitNotPassed;
-    }
     for (const XmlObject* error : result.FindObjects(xmldef::error))
         if (error->GetAttributeValue(xmldef::errorCode, "") == VORLAN_ERROR_DEVICE_NOT_FOUND) {
             Error(Tr("the component has no device %s\n").c_str(), args[0].c_str());

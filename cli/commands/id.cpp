@@ -45,10 +45,10 @@ Json IdJson(Session& session, bool failed) {
 }
 
 std::string Metrics(Session& session, bool failed) {
-    std::vector<RackModel> racks;
+    std::vector<IdentifiedRack> racks;
     for (const XmlObject* device : session.DiscoveryAnswer().FindObjects(xmldef::device))
         if (IsRackDevice(*device))
-            racks.push_back(BuildRackModel(*device));
+            racks.push_back(BuildIdentifiedRack(*device));
     return RackMetrics(racks, !failed);
 }
 
@@ -97,7 +97,7 @@ int RunId(Session& session, const std::vector<std::string>& args) {
         for (const XmlObject* device : result.FindObjects(xmldef::device)) {
             PrintDeviceLine(*device);
             if (IsRackDevice(*device))
-                PrintRackView(BuildRackModel(*device), stdout);
+                PrintRackView(BuildIdentifiedRack(*device), stdout);
             PrintTests(*device, false);
         }
     }

@@ -94,7 +94,7 @@ void PrintPart(const Part& part, int reportedOfKind, FILE* out) {
     }
 }
 
-void PrintChassis(const ChassisModel& chassis, FILE* out) {
+void PrintChassis(const IdentifiedChassis& chassis, FILE* out) {
     if (!chassis.reported) {
         std::fprintf(out, Tr("Rack Chassis %d: not reported\n").c_str(), chassis.index);
         return;
@@ -117,15 +117,15 @@ void PrintChassis(const ChassisModel& chassis, FILE* out) {
 
 }  // namespace
 
-void PrintRackView(const RackModel& rack, FILE* out) {
+void PrintRackView(const IdentifiedRack& rack, FILE* out) {
     int reported = 0;
-    for (const ChassisModel& chassis : rack.chassis)
+    for (const IdentifiedChassis& chassis : rack.chassis)
         reported += chassis.reported;
     const int missing = static_cast<int>(rack.chassis.size()) - reported;
     std::fprintf(out, Tr("rack \"%s\": %d chassis").c_str(), OrDash(rack.name).c_str(), reported);
     if (missing > 0)
         std::fprintf(out, Tr(", %d not reported").c_str(), missing);
     std::fprintf(out, "\n");
-    for (const ChassisModel& chassis : rack.chassis)
+    for (const IdentifiedChassis& chassis : rack.chassis)
         PrintChassis(chassis, out);
 }

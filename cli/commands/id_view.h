@@ -8,4 +8,4 @@
 
 #include "rack/identified_rack.h"
 
-void PrintRackView(const RackModel& rack, FILE* out);
+void PrintRackView(const IdentifiedRack& rack, FILE* out);

@@ -112,7 +112,7 @@ bool Write(const std::string& path, const std::string& content, const char* mark
 
 // The firmware test below its minimum answers no reason of its own: the chassis' firmware
 // from the identification and the minimum the report ran it with say it.
-void ExplainFirmwareFailures(const XmlObject& device, const RackModel& rack,
+void ExplainFirmwareFailures(const XmlObject& device, const IdentifiedRack& rack,
                              std::vector<TestRecord>& tests) {
     const XmlObject* entry = nullptr;
     for (const XmlObject* test : device.FindObjects(xmldef::test))
@@ -124,7 +124,7 @@ void ExplainFirmwareFailures(const XmlObject& device, const RackModel& rack,
     for (TestRecord& record : tests) {
         if (record.outcome != TestOutcome::kRan || !FirmwareFailedWithoutReason(record.result))
             continue;
-        for (const ChassisModel& chassis : rack.chassis)
+        for (const IdentifiedChassis& chassis : rack.chassis)
             if (chassis.index == record.chassis && chassis.reported)
                 record.explanation = FirmwareShortfall(chassis.Get("chassisCtrlrFWRev"), minimum);
     }
@@ -183,7 +183,7 @@ int RunReport(Session& session, const std::vector<std::string>& args) {
     std::tm local = {};
     localtime_r(&now, &local);
     ReportData data;
-    data.rack = BuildRackModel(*device);
+    data.rack = BuildIdentifiedRack(*device);
     data.header = MakeHeader(session, local);
     // The page's language tag in the chosen language's catalogue ("de"); "en" without one.
     data.header.language = Tr("en");

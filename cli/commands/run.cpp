@@ -132,7 +132,7 @@ void ExplainFirmwareFailure(Session& session, const std::string& deviceName,
     std::string firmware;
     for (const XmlObject* found : session.DiscoveryAnswer().FindObjects(xmldef::device))
         if (IsRackDevice(*found) && found->GetAttributeValue(xmldef::name, "") == deviceName)
-            for (const ChassisModel& chassis : BuildRackModel(*found).chassis)
+            for (const IdentifiedChassis& chassis : BuildIdentifiedRack(*found).chassis)
                 if (chassis.reported && chassis.index == std::atoi(chassisNo.c_str()))
                     firmware = chassis.Get("chassisCtrlrFWRev");
     std::string why = firmware.empty() ? "" : FirmwareShortfall(firmware, minimum);
@@ -236,14 +236,10 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
     if (status != kGoOn)
         return status;
 
-    status = PrintRawOrError(session.GetOptions(), answer, "run");
+    XmlObject result;
+    status = ReadResult(session.GetOptions(), answer, "run", result);
     if (status != kGoOn)
         return status;
-    XmlObject result;
-    if (!ParseAnswer(answer, result)) {
-        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
-        return kExitNotPassed;
-    }
     // The component checked the names the state file's devices were not checked against.
     const std::string code = FirstErrorCode(result);
     if (code == VORLAN_ERROR_DEVICE_NOT_FOUND || code == VORLAN_ERROR_TEST_NOT_FOUND) {

@@ -51,7 +51,7 @@ int ChassisIndex(const XmlObject& chassis) {
     return IndexInName(chassis, "rackChassis", 4);
 }
 
-int CountOf(const ChassisModel& chassis, PartKind kind) {
+int CountOf(const IdentifiedChassis& chassis, PartKind kind) {
     int count = 0;
     for (const Part& part : chassis.parts)
         count += part.kind == kind;
@@ -59,7 +59,7 @@ int CountOf(const ChassisModel& chassis, PartKind kind) {
 }
 
 // Adds a part and returns its position in the chassis' parts.
-size_t AddPart(ChassisModel& chassis, PartKind kind, bool numbered) {
+size_t AddPart(IdentifiedChassis& chassis, PartKind kind, bool numbered) {
     chassis.parts.push_back(Part{kind, numbered ? CountOf(chassis, kind) + 1 : 0, {}, {}});
     return chassis.parts.size() - 1;
 }
@@ -79,7 +79,7 @@ int EnclosureIndex(const XmlObject& structure) {
 // answered neither is not counted. A gap in the numbering before an index is therefore a
 // component that is present but whose FRU data could not be read (one after the highest
 // index shown cannot be told).
-void AddUnreadableComponents(ChassisModel& chassis, int index) {
+void AddUnreadableComponents(IdentifiedChassis& chassis, int index) {
     while (CountOf(chassis, PartKind::kEnclosureComponent) < index)
         AddStatus(chassis.parts[AddPart(chassis, PartKind::kEnclosureComponent, true)], kFruGroup,
                   kFruUnreadable);
@@ -89,8 +89,8 @@ void AddUnreadableComponents(ChassisModel& chassis, int index) {
 // management processor, the controller with its blades, and the supplies and switches,
 // each opened by its first property and followed by its status words; the enclosure
 // components are nested structures.
-ChassisModel BuildChassis(const XmlObject& element, int index) {
-    ChassisModel chassis;
+IdentifiedChassis BuildChassis(const XmlObject& element, int index) {
+    IdentifiedChassis chassis;
     chassis.index = index;
     enum { kIdentity, kController, kSupply, kSwitch } state = kIdentity;
     constexpr size_t kNone = static_cast<size_t>(-1);
@@ -224,19 +224,19 @@ bool Part::FruUnreadable() const {
            });
 }
 
-std::string ChassisModel::Get(const std::string& name) const {
+std::string IdentifiedChassis::Get(const std::string& name) const {
     return Find(properties, name);
 }
 
-std::string ChassisModel::Kind() const {
+std::string IdentifiedChassis::Kind() const {
     const std::string product = Get("productID");
     const long type = product.empty() ? -1 : std::strtol(product.c_str(), nullptr, 16);
     return type == 2 || type == 7 ? "bladeEnclosure" : type == 3 ? "powerSupplyEnclosure" : "other";
 }
 
-std::vector<Fault> RackModel::Faults() const {
+std::vector<Fault> IdentifiedRack::Faults() const {
     std::vector<Fault> faults;
-    for (const ChassisModel& c : chassis) {
+    for (const IdentifiedChassis& c : chassis) {
         if (!c.reported)
             faults.push_back({c.index, "chassis", "report", "NotReported"});
         for (const Part& part : c.parts)
@@ -251,8 +251,8 @@ bool IsRackDevice(const XmlObject& device) {
     return device.GetAttributeValue(xmldef::class_x) == "rack";
 }
 
-RackModel BuildRackModel(const XmlObject& device) {
-    RackModel rack;
+IdentifiedRack BuildIdentifiedRack(const XmlObject& device) {
+    IdentifiedRack rack;
     rack.device = device.GetAttributeValue(xmldef::name, "");
     // A rack without a name of its own is described by the component's translated fallback
     // text (the component's catalogue has it, not vexhost's).
@@ -265,7 +265,7 @@ RackModel BuildRackModel(const XmlObject& device) {
             continue;
         for (int gap = rack.chassis.empty() ? 0 : rack.chassis.back().index + 1; gap < index;
              ++gap) {
-            ChassisModel missing;
+            IdentifiedChassis missing;
             missing.index = gap;
             missing.reported = false;
             rack.chassis.push_back(missing);

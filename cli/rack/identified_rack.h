@@ -59,7 +59,7 @@ struct Part {
     bool FruUnreadable() const;
 };
 
-struct ChassisModel {
+struct IdentifiedChassis {
     int index = 0;
     // False for a chassis the report left out (its management processor did not answer):
     // a gap in the numbering. Such a chassis has no properties and no parts.
@@ -79,10 +79,10 @@ struct Fault {
     std::string word;   // the status word; "NotReported" for a chassis that was not reported
 };
 
-struct RackModel {
-    std::string device;                 // the device's name (rack0)
-    std::string name;                   // the rack's name; "" when the rack has none
-    std::vector<ChassisModel> chassis;  // by index, gaps included as chassis not reported
+struct IdentifiedRack {
+    std::string device;                      // the device's name (rack0)
+    std::string name;                        // the rack's name; "" when the rack has none
+    std::vector<IdentifiedChassis> chassis;  // by index, gaps included as chassis not reported
 
     // Every fault of every chassis, in chassis and part order.
     std::vector<Fault> Faults() const;
@@ -91,7 +91,8 @@ struct RackModel {
 // True for the device class whose identification carries a rack topology.
 bool IsRackDevice(const XmlObject& device);
 
-RackModel BuildRackModel(const XmlObject& device);
+// vexhost's view of the rack device's identification element (not the simulator's rack model).
+IdentifiedRack BuildIdentifiedRack(const XmlObject& device);
 
 // The one classification: whether a status word of a part of that kind reports a fault.
 // The words of each kind are listed in docs/json.md.

@@ -40,7 +40,7 @@ std::string Text(int x, int y, const char* cssClass, const std::string& text) {
 }
 
 // "Chassis 1, supply 3 of 4 reported: FAULT Fail"; names from the rack isolated.
-std::string Title(const ChassisModel& chassis, const ShownPart& shown) {
+std::string Title(const IdentifiedChassis& chassis, const ShownPart& shown) {
     std::string title = Tr("Chassis") + " " + std::to_string(chassis.index) + ", " +
                         Isolated(PartName(shown)) + ": " + StateLabel(shown.state);
     const std::string readings = PartReadings(shown);
@@ -53,7 +53,7 @@ std::string Title(const ChassisModel& chassis, const ShownPart& shown) {
 
 // "supply 3 of 4 reported: Fail", wrapped at width; a word too long for a line of its own
 // is cut by FitText when drawn.
-std::vector<std::string> FaultLines(const ChassisModel& chassis, double width) {
+std::vector<std::string> FaultLines(const IdentifiedChassis& chassis, double width) {
     std::vector<std::string> lines;
     if (!chassis.reported) {
         lines.push_back(Tr("not reported"));
@@ -96,7 +96,7 @@ struct Layout {
     std::set<std::pair<int, int>> boxSizes;  // one clipPath each
 };
 
-Layout RackLayout(const RackModel& rack, bool narrow) {
+Layout RackLayout(const IdentifiedRack& rack, bool narrow) {
     Layout layout{};
     layout.narrow = narrow;
     layout.width = narrow ? kNarrowWidth : kWideWidth;
@@ -107,7 +107,7 @@ Layout RackLayout(const RackModel& rack, bool narrow) {
         layout.faultWidth = inner;
     } else {
         double faultWidth = 0;
-        for (const ChassisModel& chassis : rack.chassis)
+        for (const IdentifiedChassis& chassis : rack.chassis)
             for (const std::string& line : FaultLines(chassis, kMaxFaultWidth))
                 faultWidth = std::max(faultWidth, TextWidth(line, kFontSize));
         layout.faultWidth = std::min(kMaxFaultWidth, static_cast<int>(faultWidth) + 1);
@@ -125,7 +125,7 @@ std::string ClipId(const Layout& layout, int width, int height) {
     return layout.prefix + "clip-" + std::to_string(width) + "x" + std::to_string(height);
 }
 
-void DrawPart(const ChassisModel& chassis, const ShownPart& shown, int x, int y, int width,
+void DrawPart(const IdentifiedChassis& chassis, const ShownPart& shown, int x, int y, int width,
               Layout& layout, std::string& out) {
     const char* state = StateName(shown.state);
     const std::string title = Title(chassis, shown);
@@ -164,7 +164,7 @@ void DrawPart(const ChassisModel& chassis, const ShownPart& shown, int x, int y,
 
 // "Chassis 1 · Blade Enclosure B · KB7-2210-A · k-Frame Enclosure": the enclosure as an
 // RMA form names it, the rack's texts isolated and the name cut to leave room for the rest.
-std::string EnclosureTitle(const ChassisModel& chassis, double width) {
+std::string EnclosureTitle(const IdentifiedChassis& chassis, double width) {
     std::string title = Tr("Chassis") + " " + std::to_string(chassis.index);
     if (!chassis.reported)
         return title + " \xC2\xB7 " + Tr("not reported");
@@ -181,7 +181,7 @@ std::string EnclosureTitle(const ChassisModel& chassis, double width) {
     return FitText(title + rest, width, kFontSize * 1.2);
 }
 
-std::string EnclosureDrawing(const ChassisModel& chassis, Layout layout) {
+std::string EnclosureDrawing(const IdentifiedChassis& chassis, Layout layout) {
     layout.prefix = "c" + std::to_string(chassis.index) + (layout.narrow ? "n-" : "w-");
     layout.boxSizes.clear();
     const std::vector<ShownPart> parts = EnclosureParts(chassis);
@@ -263,10 +263,10 @@ std::string EnclosureDrawing(const ChassisModel& chassis, Layout layout) {
 
 }  // namespace
 
-std::string RackDrawing(const RackModel& rack) {
+std::string RackDrawing(const IdentifiedRack& rack) {
     const Layout wide = RackLayout(rack, false), narrow = RackLayout(rack, true);
     std::string out;
-    for (const ChassisModel& chassis : rack.chassis)
+    for (const IdentifiedChassis& chassis : rack.chassis)
         out += "<figure class=\"enclosure-drawing\"" +
                Attribute("data-chassis", std::to_string(chassis.index)) + ">" +
                EnclosureDrawing(chassis, wide) + EnclosureDrawing(chassis, narrow) + "</figure>";

@@ -11,4 +11,4 @@
 
 #include "rack/identified_rack.h"
 
-std::string RackDrawing(const RackModel& rack);
+std::string RackDrawing(const IdentifiedRack& rack);

@@ -11,7 +11,7 @@ PartState StateOf(const Part& part) {
     return part.HasFault() ? PartState::kFault : PartState::kSound;
 }
 
-std::vector<const Part*> PartsOf(const ChassisModel& chassis, PartKind kind) {
+std::vector<const Part*> PartsOf(const IdentifiedChassis& chassis, PartKind kind) {
     std::vector<const Part*> parts;
     for (const Part& part : chassis.parts)
         if (part.kind == kind)
@@ -21,7 +21,7 @@ std::vector<const Part*> PartsOf(const ChassisModel& chassis, PartKind kind) {
 
 // The reported parts of a kind that the answer lists without their bays, each with its
 // place among them.
-void AddListed(const ChassisModel& chassis, PartKind kind, std::vector<ShownPart>& out) {
+void AddListed(const IdentifiedChassis& chassis, PartKind kind, std::vector<ShownPart>& out) {
     const std::vector<const Part*> parts = PartsOf(chassis, kind);
     const int reported = static_cast<int>(parts.size());
     for (int n = 0; n < reported; ++n)
@@ -30,7 +30,7 @@ void AddListed(const ChassisModel& chassis, PartKind kind, std::vector<ShownPart
 
 // The one controller of the enclosure; not reported when its health query failed (the
 // enclosure's kind says it has one).
-void AddController(const ChassisModel& chassis, PartKind kind, std::vector<ShownPart>& out) {
+void AddController(const IdentifiedChassis& chassis, PartKind kind, std::vector<ShownPart>& out) {
     const std::vector<const Part*> parts = PartsOf(chassis, kind);
     if (parts.empty())
         out.push_back({PartKindName(kind), kind, nullptr, PartState::kNotReported});
@@ -84,7 +84,7 @@ std::string PartKindWords(PartKind kind) {
     return "";
 }
 
-std::vector<ShownPart> EnclosureParts(const ChassisModel& chassis) {
+std::vector<ShownPart> EnclosureParts(const IdentifiedChassis& chassis) {
     std::vector<ShownPart> out;
     if (!chassis.reported)
         return out;
@@ -105,7 +105,7 @@ std::vector<ShownPart> EnclosureParts(const ChassisModel& chassis) {
     return out;
 }
 
-PartState EnclosureState(const ChassisModel& chassis) {
+PartState EnclosureState(const IdentifiedChassis& chassis) {
     if (!chassis.reported)
         return PartState::kNotReported;
     const bool fault = std::any_of(chassis.parts.begin(), chassis.parts.end(),
@@ -167,7 +167,7 @@ std::string PartReadings(const ShownPart& shown) {
     }
 }
 
-std::string ChassisSerial(const ChassisModel& chassis) {
+std::string ChassisSerial(const IdentifiedChassis& chassis) {
     std::string serial = chassis.Get("serialNumber");
     serial.erase(serial.find_last_not_of(' ') + 1);
     return serial;

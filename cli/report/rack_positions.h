@@ -33,11 +33,11 @@ std::string PartKindWords(PartKind kind);
 
 // The management processor, the controller, the switches, blades and supplies it reported,
 // then its enclosure components; nothing for a chassis that was not reported.
-std::vector<ShownPart> EnclosureParts(const ChassisModel& chassis);
+std::vector<ShownPart> EnclosureParts(const IdentifiedChassis& chassis);
 
 // kNotReported for a chassis that was not reported, kFault when one of its parts reports
 // a fault, else kSound.
-PartState EnclosureState(const ChassisModel& chassis);
+PartState EnclosureState(const IdentifiedChassis& chassis);
 
 // How the page names the part: "supply 3 of 4 reported", "controller", the product name of
 // an enclosure component. Translated; holds text from the rack.
@@ -51,7 +51,7 @@ std::string PartPlace(const ShownPart& shown);
 std::string PartReadings(const ShownPart& shown);
 
 // The chassis' serial number without the blanks that pad it to its 16 characters.
-std::string ChassisSerial(const ChassisModel& chassis);
+std::string ChassisSerial(const IdentifiedChassis& chassis);
 
 // "part-1-switch1": the id of the part's row in the page's parts table, which the drawing
 // and the summary link to.

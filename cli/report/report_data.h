@@ -41,7 +41,7 @@ struct TestRecord {
 
 struct ReportData {
     ReportHeader header;
-    RackModel rack;
+    IdentifiedRack rack;
     bool testsRequested = false;  // --run-tests
     std::vector<TestRecord> tests;
 

@@ -92,7 +92,7 @@ std::string Fact(const std::string& term, const std::string& html) {
     return "<dt>" + Escaped(term) + "</dt><dd>" + html + "</dd>";
 }
 
-std::string RackTitle(const RackModel& rack) {
+std::string RackTitle(const IdentifiedRack& rack) {
     return rack.name.empty() ? rack.device : rack.name;
 }
 
@@ -145,7 +145,7 @@ std::string Fields(const Part* part) {
 }
 
 // "Chassis 1 · Blade Enclosure B · serial KB7-2210-A": the enclosure as an RMA form names it.
-std::string EnclosureName(const ChassisModel& chassis) {
+std::string EnclosureName(const IdentifiedChassis& chassis) {
     std::string out = Escaped(Tr("Chassis")) + " " + std::to_string(chassis.index);
     const std::string name = chassis.Get("chassisName");
     if (!name.empty())
@@ -203,8 +203,8 @@ const ShownPart* FindShown(const std::vector<ShownPart>& parts, const std::strin
     return nullptr;
 }
 
-const ChassisModel* FindChassis(const RackModel& rack, int index) {
-    for (const ChassisModel& chassis : rack.chassis)
+const IdentifiedChassis* FindChassis(const IdentifiedRack& rack, int index) {
+    for (const IdentifiedChassis& chassis : rack.chassis)
         if (chassis.index == index)
             return &chassis;
     return nullptr;
@@ -286,8 +286,8 @@ std::string Header(const ReportData& data) {
 
 // One fault as it goes on a ticket: the enclosure, the part with what identifies it, the
 // fault word and where it came from; linked to the part's row.
-std::string FaultLine(const RackModel& rack, const Fault& fault) {
-    const ChassisModel* chassis = FindChassis(rack, fault.chassis);
+std::string FaultLine(const IdentifiedRack& rack, const Fault& fault) {
+    const IdentifiedChassis* chassis = FindChassis(rack, fault.chassis);
     std::string out = "<li" + DataAttributes(fault.chassis, fault.part, "fault") +
                       " data-fault=\"" + Escaped(fault.word) + "\">";
     const std::string word =
@@ -316,7 +316,7 @@ std::string FaultLine(const RackModel& rack, const Fault& fault) {
 
 std::string Summary(const ReportData& data) {
     int reported = 0, parts = 0;
-    for (const ChassisModel& chassis : data.rack.chassis) {
+    for (const IdentifiedChassis& chassis : data.rack.chassis) {
         reported += chassis.reported;
         parts += static_cast<int>(chassis.parts.size());
     }
@@ -376,7 +376,7 @@ std::string WhatTheRackDoesNotReport() {
            "</p>";
 }
 
-std::string Drawing(const RackModel& rack) {
+std::string Drawing(const IdentifiedRack& rack) {
     std::string out = "<section id=\"drawing\"><h2>" + Escaped(Tr("Rack")) + "</h2>";
     out += "<p class=\"legend\"><span>" + Escaped(Tr("OK: sound")) + "</span><span>\xE2\x9A\xA0 " +
            Escaped(Tr("FAULT: hatched, red outline")) + "</span><span>" +
@@ -391,7 +391,7 @@ std::string Drawing(const RackModel& rack) {
     return out;
 }
 
-std::string Enclosure(const ChassisModel& chassis) {
+std::string Enclosure(const IdentifiedChassis& chassis) {
     const PartState enclosureState = EnclosureState(chassis);
     std::string out = "<section class=\"chassis-section\" id=\"chassis-" +
                       std::to_string(chassis.index) + "\"" +
@@ -499,7 +499,7 @@ std::string ReportPage(const ReportData& data, const std::string& nonce) {
     out += Summary(data);
     out += Drawing(data.rack);
     out += "<section id=\"enclosures\"><h2>" + Escaped(Tr("Enclosures")) + "</h2>";
-    for (const ChassisModel& chassis : data.rack.chassis)
+    for (const IdentifiedChassis& chassis : data.rack.chassis)
         out += Enclosure(chassis);
     out += "</section>";
     out += Tests(data);

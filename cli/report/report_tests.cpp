@@ -34,7 +34,7 @@ const Rule* RuleOf(const std::string& test) {
     return nullptr;
 }
 
-bool Applies(Scope scope, const ChassisModel& chassis) {
+bool Applies(Scope scope, const IdentifiedChassis& chassis) {
     switch (scope) {
         case Scope::kBladeEnclosures:
             return chassis.reported && chassis.Kind() == "bladeEnclosure";
@@ -65,7 +65,8 @@ TestRecord Record(const std::string& test, int chassis, TestOutcome outcome,
 
 }  // namespace
 
-std::vector<TestRecord> PlanTests(const XmlObject& device, const RackModel& rack, bool hasAnswers) {
+std::vector<TestRecord> PlanTests(const XmlObject& device, const IdentifiedRack& rack,
+                                  bool hasAnswers) {
     std::vector<TestRecord> plan;
     for (const XmlObject* test : device.FindObjects(xmldef::test)) {
         const std::string name = test->GetAttributeValue(xmldef::name, "");
@@ -90,7 +91,7 @@ std::vector<TestRecord> PlanTests(const XmlObject& device, const RackModel& rack
             continue;
         }
         const std::string max = chassisParameter->GetAttributeValue(xmldef::max, "");
-        for (const ChassisModel& chassis : rack.chassis) {
+        for (const IdentifiedChassis& chassis : rack.chassis) {
             if (!Applies(scope, chassis))
                 continue;
             if (outcome == TestOutcome::kRan && !chassis.reported)

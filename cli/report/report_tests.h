@@ -18,7 +18,8 @@ class Session;
 
 // One record per test and chassis in the device's test order; the records to run have
 // outcome kRan and an empty result.
-std::vector<TestRecord> PlanTests(const XmlObject& device, const RackModel& rack, bool hasAnswers);
+std::vector<TestRecord> PlanTests(const XmlObject& device, const IdentifiedRack& rack,
+                                  bool hasAnswers);
 
 // Runs the records to run, in order, filling their results. A test canceled with Ctrl-C
 // leaves the ones after it not run. Returns kGoOn, or the exit status of a discovery that

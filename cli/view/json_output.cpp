@@ -43,7 +43,7 @@ Json PartJson(const Part& part) {
             {"status", status}};
 }
 
-Json ChassisJson(const ChassisModel& chassis) {
+Json ChassisJson(const IdentifiedChassis& chassis) {
     Json object = {{"index", chassis.index}, {"reported", chassis.reported}};
     if (!chassis.reported)
         return object;
@@ -98,9 +98,9 @@ Json ErrorsJson(const XmlObject& element) {
     return errors;
 }
 
-Json RackJson(const RackModel& rack) {
+Json RackJson(const IdentifiedRack& rack) {
     Json chassis = Json::array();
-    for (const ChassisModel& c : rack.chassis)
+    for (const IdentifiedChassis& c : rack.chassis)
         chassis.push_back(ChassisJson(c));
     Json faults = Json::array();
     for (const Fault& fault : rack.Faults())
@@ -130,7 +130,7 @@ Json DeviceJson(const XmlObject& device, bool withParameters) {
                    {"errors", ErrorsJson(device)},
                    {"tests", tests}};
     if (IsRackDevice(device) && !withParameters)
-        object["rack"] = RackJson(BuildRackModel(device));
+        object["rack"] = RackJson(BuildIdentifiedRack(device));
     return object;
 }
 

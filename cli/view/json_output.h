@@ -21,7 +21,7 @@ Json JsonDocument(const std::string& command);
 Json ErrorJson(const XmlObject& error);
 // The errors (and warnings) that are direct children of the element.
 Json ErrorsJson(const XmlObject& element);
-Json RackJson(const RackModel& rack);
+Json RackJson(const IdentifiedRack& rack);
 // A device element of a catalogue or an identification: name, class, tests with their
 // parameters, errors, and the rack when it is one.
 Json DeviceJson(const XmlObject& device, bool withParameters);

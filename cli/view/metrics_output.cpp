@@ -156,10 +156,10 @@ void AddPart(Writer& out, const Labels& chassis, const Part& part) {
 
 }  // namespace
 
-std::string RackMetrics(const std::vector<RackModel>& racks, bool discovered) {
+std::string RackMetrics(const std::vector<IdentifiedRack>& racks, bool discovered) {
     Writer out;
     out.Add("vexhost_rack_discovery_success", {}, discovered ? 1 : 0);
-    for (const RackModel& rack : racks) {
+    for (const IdentifiedRack& rack : racks) {
         const Labels device = {{"device", rack.device}};
         out.Add("vexhost_rack_info", With(device, "rack", rack.name), 1);
         const std::vector<Fault> faults = rack.Faults();
@@ -170,7 +170,7 @@ std::string RackMetrics(const std::vector<RackModel>& racks, bool discovered) {
                               "group", fault.group),
                          "status", fault.word),
                     1);
-        for (const ChassisModel& chassis : rack.chassis) {
+        for (const IdentifiedChassis& chassis : rack.chassis) {
             const Labels labels = With(device, "chassis", std::to_string(chassis.index));
             out.Add("vexhost_chassis_reported", labels, chassis.reported);
             bool fault = false;

@@ -9,4 +9,4 @@
 
 // Every metric of the racks; discovered is false when discovery failed (the racks are
 // then empty and only vexhost_rack_discovery_success, 0, says so).
-std::string RackMetrics(const std::vector<RackModel>& racks, bool discovered);
+std::string RackMetrics(const std::vector<IdentifiedRack>& racks, bool discovered);

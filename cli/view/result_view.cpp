@@ -1,6 +1,8 @@
 #include "view/result_view.h"
 
 #include "shell/exit_status.h"
+#include "shell/notice.h"
+#include "shell/translation.h"
 #include "vex/xmldef.h"
 #include "view/json_output.h"
 
@@ -29,6 +31,18 @@ int PrintRawOrError(const Options& options, const std::string& answer, const cha
             PrintError(element, stdout);
         }
         return kExitErrorDocument;
+    }
+    return kGoOn;
+}
+
+int ReadResult(const Options& options, const std::string& answer, const char* command,
+               XmlObject& result) {
+    const int status = PrintRawOrError(options, answer, command);
+    if (status != kGoOn)
+        return status;
+    if (!ParseAnswer(answer, result)) {
+        Error(Tr("unreadable answer: %s\n").c_str(), answer.c_str());
+        return kExitNotPassed;
     }
     return kGoOn;
 }

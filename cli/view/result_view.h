@@ -17,5 +17,11 @@ void PrintError(const XmlObject& error, FILE* out, const char* indent = "");
 // presents itself).
 int PrintRawOrError(const Options& options, const std::string& answer, const char* command);
 
+// A run's or a diagnosis's answer for the command to present: PrintRawOrError, then the
+// answer parsed into `result`. kGoOn when `result` holds it, else the exit status (an
+// answer that cannot be read is told on standard error and does not pass).
+int ReadResult(const Options& options, const std::string& answer, const char* command,
+               XmlObject& result);
+
 // The text of an attribute, or "-" when it is empty.
 std::string OrDash(const std::string& text);

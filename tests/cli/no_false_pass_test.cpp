@@ -1,6 +1,7 @@
 // vexhost never reports a pass that is not one and never hides a failure: exit statuses,
 // refused typos, unreachable racks, gaps in the rack, state files, prompts.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -338,6 +339,51 @@ TEST(StateFile, AStateThatCannotBeSavedIsToldAtStart) {
         EXPECT_TRUE(Has(outcome.err, "vexhost: the state file " + path + " will not be saved"))
             << outcome.err;
     }
+}
+
+// A folder its user may not write in: the state file is saved by rewriting it in place
+// when the file is writable, so vexhost says nothing; when it is not, it says at start that
+// the state will not be saved. Permissions do not bind root, so as root vexhost runs as
+// nobody in a folder given to nobody.
+TEST(StateFile, AReadOnlyFolderIsToldOnlyWhenTheFileCannotBeRewrittenEither) {
+    Invocation as;
+    const std::string folder = FreshFolder("read-only-folder");
+    const std::string state = folder + "/state.bin";
+    ASSERT_EQ(RunSim({"--state", state, "catalog"}).status, 0);  // a state without devices
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr)
+            GTEST_SKIP() << "running as root without a user nobody to drop to";
+        as.switchUser = true;
+        as.uid = nobody->pw_uid;
+        as.gid = nobody->pw_gid;
+        ASSERT_EQ(chown(folder.c_str(), as.uid, as.gid), 0);
+        ASSERT_EQ(chown(state.c_str(), as.uid, as.gid), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const auto run = [&as, &state](const std::vector<std::string>& command) {
+        Invocation invocation = as;
+        invocation.args = {"--sim", "--state", state};
+        invocation.args.insert(invocation.args.end(), command.begin(), command.end());
+        return RunVexhost(invocation);
+    };
+    const std::string told = "vexhost: the state file " + state + " will not be saved";
+
+    const Outcome saved = run({"id"});
+    ASSERT_NE(saved.status, 126) << "cannot run as the user nobody";
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_FALSE(Has(saved.err, told)) << saved.err;
+    // The discovered rack was saved: the next run does not discover.
+    const Outcome next = run({"--xml", "send", "<cancelTest device=\"rack0\" test=\"UIDTest\"/>"});
+    EXPECT_TRUE(Has(next.out, "status=\"Success\"")) << next.out << next.err;
+    EXPECT_FALSE(Has(next.err, "discovering")) << next.err;
+
+    ASSERT_EQ(chmod(state.c_str(), 0444), 0);
+    const Outcome unsaved = run({"version"});
+    EXPECT_EQ(unsaved.status, 0) << unsaved.err;
+    EXPECT_TRUE(Has(unsaved.err, told)) << unsaved.err;
+    EXPECT_TRUE(Has(unsaved.err, "and the file itself cannot be written")) << unsaved.err;
+    chmod(folder.c_str(), 0755);
 }
 
 TEST(StateFile, CarriesTheDiscoveredRackToTheNextRun) {

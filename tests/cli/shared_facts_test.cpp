@@ -1,10 +1,11 @@
 // What vexhost keys on in the component's answers: the status words and which of them are
-// faults, and the error code of an unknown device. Each has one definition that both
-// include; these tests run the built program against the component, so they fail when the
-// component writes or answers something vexhost does not key on.
+// faults (also as docs/json.md lists them), and the error code of an unknown device. Each has one
+// definition that both include; these tests run the built program against the component, so they
+// fail when the component writes or answers something vexhost does not key on.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -86,6 +87,37 @@ TEST(SharedFacts, EveryStatusWordIsOneVexhostKnowsAndEveryFaultWordIsMarked) {
         EXPECT_TRUE(marked.count(word) == 1) << word << " is not marked as a fault";
     for (const std::string& word : marked)
         EXPECT_TRUE(faults.count(word) == 1) << word << " is marked but is no fault word";
+}
+
+// The words of a row of the table under "Faults" in docs/json.md ("| `switch` | `A`, `B` |").
+std::set<std::string> DocumentedFaults(const std::string& doc, const std::string& kind) {
+    const std::string head = "| `" + kind + "` | ";
+    const size_t at = doc.find(head, doc.find("\n## Faults\n"));
+    if (at == std::string::npos)
+        return {};
+    const std::string row = doc.substr(at + head.size(), doc.find('\n', at) - at - head.size());
+    std::set<std::string> words;
+    for (size_t open = row.find('`'); open != std::string::npos; open = row.find('`', open)) {
+        const size_t close = row.find('`', open + 1);
+        words.insert(row.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return words;
+}
+
+TEST(SharedFacts, TheFaultTableOfTheJsonDocumentIsTheFaultLists) {
+    const std::string doc = ReadFile(std::string(VORLAN_SOURCE_DIR) + "/docs/json.md");
+    using namespace rackstatus;
+    const struct {
+        const char* kind;
+        std::set<std::string> words;
+    } cases[] = {
+        {"powerSupplyController", {std::begin(redundancyFaults), std::end(redundancyFaults)}},
+        {"powerSupply", {std::begin(powerSupplyFaults), std::end(powerSupplyFaults)}},
+        {"switch", {std::begin(switchFaults), std::end(switchFaults)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocumentedFaults(doc, c.kind), c.words) << c.kind;
 }
 
 // Devices restored from a state file are not checked against a discovery, so vexhost learns

@@ -1,6 +1,7 @@
 #include "vexhost_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -50,6 +51,9 @@ Outcome RunVexhost(const Invocation& invocation) {
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(126);
         }
+        if (invocation.switchUser && (setgroups(0, nullptr) != 0 || setgid(invocation.gid) != 0 ||
+                                      setuid(invocation.uid) != 0))
+            _exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : invocation.args)
             argv.push_back(const_cast<char*>(arg.c_str()));

@@ -24,6 +24,11 @@ struct Invocation {
     // When not 0, the child's address space in bytes (setrlimit RLIMIT_AS before exec), so
     // a run that would exhaust memory ends instead; see support::kAddressSpaceLimitsWork.
     size_t addressSpaceLimit = 0;
+    // When set, the child runs as this user and group with no supplementary groups, so a
+    // test run as root can show what permissions do (they do not bind root).
+    bool switchUser = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
 };
 
 Outcome RunVexhost(const Invocation& invocation);

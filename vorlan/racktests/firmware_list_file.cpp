@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/bounded_read.h"
 #include "racktests/rackxml_tests.h"
 #include "util/file_util.h"
 #include "vex/errors.h"
@@ -64,12 +65,12 @@ bool ReadFirmwareListFile(const std::string& path, FirmwareExclusionTable& table
     if (path.empty())
         return false;
     std::string text;
-    switch (ReadFileUpTo(path, kMaxFirmwareListBytes, text)) {
-        case BoundedRead::kRead:
+    switch (base::ReadFileUpTo(path, kMaxFirmwareListBytes, text)) {
+        case base::BoundedRead::kRead:
             break;
-        case BoundedRead::kUnreadable:
+        case base::BoundedRead::kUnreadable:
             return false;
-        case BoundedRead::kTooLarge:
+        case base::BoundedRead::kTooLarge:
             throw VexError(
                 strprintf(Translate("Firmware list file is larger than %zu bytes.").c_str(),
                           kMaxFirmwareListBytes),

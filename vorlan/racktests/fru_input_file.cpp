@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/bounded_read.h"
 #include "racktests/rackxml_tests.h"
 #include "util/file_util.h"
 #include "util/text_marker.h"
@@ -101,12 +102,12 @@ std::string TakeSerialNumber(const std::string& value) {
 
 int ReadFruInputFile(const std::string& path, FruComponentTable& table) {
     std::string text;
-    switch (ReadFileUpTo(path, kMaxFruInputFileBytes, text)) {
-        case BoundedRead::kRead:
+    switch (base::ReadFileUpTo(path, kMaxFruInputFileBytes, text)) {
+        case base::BoundedRead::kRead:
             break;
-        case BoundedRead::kUnreadable:
+        case base::BoundedRead::kUnreadable:
             throw VexError(Translate("Unable to locate and load input file."), "");
-        case BoundedRead::kTooLarge:
+        case base::BoundedRead::kTooLarge:
             throw VexError(strprintf(Translate("Input file is larger than %zu bytes.").c_str(),
                                      kMaxFruInputFileBytes),
                            path);

@@ -1,4 +1,4 @@
-// FileExists, lockfile and unlockfile; bounded file reads.
+// FileExists, lockfile and unlockfile.
 #include "util/file_util.h"
 
 #include <unistd.h>
@@ -37,25 +37,4 @@ int lockfile(int fd) {
 
 int unlockfile(int fd) {
     return lockf(fd, F_ULOCK, FileLength(fd));
-}
-
-BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes) {
-    bytes.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return BoundedRead::kUnreadable;
-    char block[8192];
-    while (bytes.size() <= limit) {
-        const size_t wanted = std::min(sizeof(block), limit + 1 - bytes.size());
-        const size_t got = std::fread(block, 1, wanted, file.get());
-        bytes.append(block, got);
-        if (got < wanted)
-            break;
-    }
-    const bool failed = std::ferror(file.get()) != 0;
-    if (failed || bytes.size() > limit) {
-        bytes.clear();
-        return failed ? BoundedRead::kUnreadable : BoundedRead::kTooLarge;
-    }
-    return BoundedRead::kRead;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "area_calls.h"
 #include "ipmi_commands.h"
@@ -81,17 +83,31 @@ std::unique_ptr<IpmiRack> IpmiRack::Open(RackConfig config, EventLoop* loop) {
         Problem("%s: no BMC of the rack answered", rack->config_.source.c_str());
         return nullptr;
     }
-    for (auto& live : rack->live_) {
-        rack->Discover(*live);
-        rack->entries_.push_back(live->entry);
+    // Each chassis's discovery waits on its own BMC only: they run side by side, so a
+    // slow BMC costs its own time once. Where no thread can be had, they run in turn.
+    std::vector<std::thread> discoveries;
+    for (size_t i = 0; i < rack->live_.size(); ++i) {
+        Live* live = rack->live_[i].get();
+        live->entry.recordId = static_cast<uint16_t>(i + 1);
+        IpmiRack* self = rack.get();
+        try {
+            discoveries.emplace_back([self, live] { self->DiscoverSafely(*live); });
+        } catch (const std::system_error&) {
+            self->DiscoverSafely(*live);
+        }
     }
+    for (std::thread& t : discoveries)
+        t.join();
+    for (auto& live : rack->live_)
+        rack->entries_.push_back(live->entry);
     return rack;
 }
 
 void IpmiRack::Discover(Live& live) {
     const ChassisConfig& c = *live.config;
     RackEntry& e = live.entry;
-    e.recordId = c.recordId != 0 ? c.recordId : static_cast<uint16_t>(entries_.size() + 1);
+    if (c.recordId != 0)
+        e.recordId = c.recordId;  // else its position in the rack, from 1
     e.productId = c.kind;
     e.icmbAddress = c.key;
     e.serverChassis = !config_.outside && c.key == config_.serverChassis;
@@ -145,6 +161,15 @@ void IpmiRack::Discover(Live& live) {
         serial.resize(std::min(serial.size(), kSerialCharacters));
         e.serial = serial;
         break;
+    }
+}
+
+void IpmiRack::DiscoverSafely(Live& live) {
+    try {
+        Discover(live);
+    } catch (...) {
+        // Out of memory, say: the chassis is reported with what its rack file says.
+        Problem("%s: discovery failed", live.config->bmc.name.c_str());
     }
 }
 

@@ -75,6 +75,7 @@ class IpmiRack {
 
     IpmiRack(RackConfig config, EventLoop* loop);
     void Discover(Live& live);
+    void DiscoverSafely(Live& live);
     void ResolveLocators(Live& live);
     Live* FindLive(uint16_t key);
     bool Resolve(int hops, const uint16_t* path, Target* target, const char* operation);

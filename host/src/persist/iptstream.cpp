@@ -1,8 +1,8 @@
 // Reading the state file: the whole file in memory, every read bounded by what remains.
 #include <cstring>
 
+#include "base/bounded_read.h"
 #include "base/little_endian.h"
-#include "core/bounded_file.h"
 #include "persist/format.h"
 #include "vex/errors.h"
 #include "vex/persist.h"
@@ -22,13 +22,13 @@ constexpr size_t kMaxStateFileBytes = 16 * 1024 * 1024;
 
 iptstream::iptstream(const std::string& path) {
     std::string bytes;
-    switch (ReadFileUpTo(path, kMaxStateFileBytes, bytes)) {
-        case BoundedRead::kRead:
+    switch (base::ReadFileUpTo(path, kMaxStateFileBytes, bytes)) {
+        case base::BoundedRead::kRead:
             break;
-        case BoundedRead::kUnreadable:
+        case base::BoundedRead::kUnreadable:
             error_ = "cannot read " + path;
             return;
-        case BoundedRead::kTooLarge:
+        case base::BoundedRead::kTooLarge:
             error_ = strprintf("%s is larger than %zu bytes", path.c_str(), kMaxStateFileBytes);
             return;
     }

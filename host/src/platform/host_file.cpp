@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "core/bounded_file.h"
+#include "base/bounded_read.h"
 #include "platform/host_settings.h"
 #include "vex/controllers.h"
 #include "vex/errors.h"
@@ -28,12 +28,12 @@ class HostFileReader {
     explicit HostFileReader(const std::string& path) : path_(path) {}
 
     void Load() {
-        switch (ReadFileUpTo(path_, kMaxHostFile, text_)) {
-            case BoundedRead::kRead:
+        switch (base::ReadFileUpTo(path_, kMaxHostFile, text_)) {
+            case base::BoundedRead::kRead:
                 break;
-            case BoundedRead::kTooLarge:
+            case base::BoundedRead::kTooLarge:
                 Fail(strprintf("larger than %zu bytes", kMaxHostFile));
-            case BoundedRead::kUnreadable:
+            case base::BoundedRead::kUnreadable:
                 Fail(std::string("cannot be read: ") + std::strerror(errno));
         }
         pugi::xml_document document;
@@ -159,13 +159,13 @@ class HostFileReader {
                 Fail(node, "missing file");
             std::string imagePath = (file[0] == '/') ? file : Folder() + file;
             std::string bytes;
-            switch (ReadFileUpTo(imagePath, kMaxEepromImage, bytes)) {
-                case BoundedRead::kRead:
+            switch (base::ReadFileUpTo(imagePath, kMaxEepromImage, bytes)) {
+                case base::BoundedRead::kRead:
                     break;
-                case BoundedRead::kTooLarge:
+                case base::BoundedRead::kTooLarge:
                     Fail(node, strprintf("%s is larger than %zu bytes", imagePath.c_str(),
                                          kMaxEepromImage));
-                case BoundedRead::kUnreadable:
+                case base::BoundedRead::kUnreadable:
                     Fail(node, "cannot read " + imagePath + ": " + std::strerror(errno));
             }
             image.assign(bytes.begin(), bytes.end());

@@ -1,6 +1,6 @@
 #include "translate/catalog_files.h"
 
-#include "core/bounded_file.h"
+#include "base/bounded_read.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -84,17 +84,29 @@ std::vector<std::string> LanguageVariants(const std::string& language) {
     return variants;
 }
 
-std::vector<std::string> CatalogDirectories() {
+std::vector<std::string> CatalogDirectoriesBeside(const std::string& library) {
     std::vector<std::string> folders;
     if (const char* chosen = secure_getenv("VEX_LOCALEDIR"); chosen != nullptr && *chosen != '\0')
         folders.emplace_back(chosen);
-    const std::string library = LibraryFolder();
     if (!library.empty()) {
-        folders.push_back(Parent(library) + "/share/locale");  // the build tree
-        folders.push_back(library + "/" + VEX_LIBRARY_TO_LOCALEDIR);
+        // Installed, the library sits in the private folder lib/.../vorlan and the catalogues
+        // at their place relative to it; in a build tree it sits in build/lib, where that
+        // relative place lies outside the tree (a folder anyone may have made, in /tmp say),
+        // so each layout looks only where its own catalogues are.
+        const size_t slash = library.rfind('/');
+        const bool installed = library.compare(slash == std::string::npos ? 0 : slash + 1,
+                                               std::string::npos, "vorlan") == 0;
+        if (installed)
+            folders.push_back(library + "/" + VEX_LIBRARY_TO_LOCALEDIR);
+        else
+            folders.push_back(Parent(library) + "/share/locale");
     }
     folders.emplace_back(VEX_INSTALLED_LOCALEDIR);
     return folders;
+}
+
+std::vector<std::string> CatalogDirectories() {
+    return CatalogDirectoriesBeside(LibraryFolder());
 }
 
 std::string FindCatalogFile(const std::string& language, const std::string& name) {
@@ -112,13 +124,13 @@ std::string FindCatalogFile(const std::string& language, const std::string& name
 }
 
 bool ReadCatalogFile(const std::string& path, std::string& bytes, std::string& problem) {
-    switch (ReadFileUpTo(path, kMaxCatalogBytes, bytes)) {
-        case BoundedRead::kRead:
+    switch (base::ReadFileUpTo(path, kMaxCatalogBytes, bytes)) {
+        case base::BoundedRead::kRead:
             return true;
-        case BoundedRead::kTooLarge:
+        case base::BoundedRead::kTooLarge:
             problem = "larger than a catalogue can be";
             return false;
-        case BoundedRead::kUnreadable:
+        case base::BoundedRead::kUnreadable:
             break;
     }
     problem = "cannot be read";

@@ -10,10 +10,13 @@
 // letter), so no name reaches outside the catalogue folders.
 std::vector<std::string> LanguageVariants(const std::string& language);
 
-// The folders searched, in order: $VEX_LOCALEDIR when set, share/locale beside the folder of
-// this library (the build tree), the locale folder at its installed place relative to this
-// library's (any prefix or DESTDIR), then the configured locale folder.
+// The folders searched, in order: $VEX_LOCALEDIR when set; then, for this library in its
+// installed private folder (lib/.../vorlan), the locale folder at its installed place relative
+// to it (any prefix or DESTDIR), and for a library anywhere else (the build tree's build/lib),
+// share/locale beside its folder; then the configured locale folder.
 std::vector<std::string> CatalogDirectories();
+// The same for a library in the folder `library`.
+std::vector<std::string> CatalogDirectoriesBeside(const std::string& library);
 
 // DIR/VARIANT/LC_MESSAGES/NAME.mo for the first variant and folder where that file exists;
 // empty when none does.

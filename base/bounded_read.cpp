@@ -1,9 +1,11 @@
-#include "core/bounded_file.h"
+#include "base/bounded_read.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+
+namespace base {
 
 BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes) {
     bytes.clear();
@@ -30,3 +32,5 @@ BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& byt
     }
     return BoundedRead::kRead;
 }
+
+}  // namespace base

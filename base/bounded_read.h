@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace base {
+
 enum class BoundedRead {
     kRead,        // the bytes are the whole file
     kUnreadable,  // the file cannot be opened or read (errno tells why)
@@ -13,3 +15,5 @@ enum class BoundedRead {
 };
 
 BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes);
+
+}  // namespace base
