@@ -210,9 +210,12 @@ bool ReadSdrRepository(Requester& r, std::vector<std::vector<uint8_t>>* records,
                        std::string* cause) {
     records->clear();
     Response response;
-    if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdReserveSdr, {}, &response, cause) ||
-        response.size() < 3) {
+    if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdReserveSdr, {}, &response, cause)) {
         *cause = "Reserve SDR Repository: " + *cause;
+        return false;
+    }
+    if (response.size() < 3) {
+        *cause = "Reserve SDR Repository: a short answer";
         return false;
     }
     const uint8_t reservation[2] = {response[1], response[2]};
