@@ -118,11 +118,14 @@ void PrintChassis(const IdentifiedChassis& chassis, FILE* out) {
 }  // namespace
 
 void PrintRackView(const IdentifiedRack& rack, FILE* out) {
+    // The heading counts every chassis the view lists, reported or not, as the report's
+    // summary does ("3 chassis, 1 not reported").
+    const int listed = static_cast<int>(rack.chassis.size());
     int reported = 0;
     for (const IdentifiedChassis& chassis : rack.chassis)
         reported += chassis.reported;
-    const int missing = static_cast<int>(rack.chassis.size()) - reported;
-    std::fprintf(out, Tr("rack \"%s\": %d chassis").c_str(), OrDash(rack.name).c_str(), reported);
+    const int missing = listed - reported;
+    std::fprintf(out, Tr("rack \"%s\": %d chassis").c_str(), OrDash(rack.name).c_str(), listed);
     if (missing > 0)
         std::fprintf(out, Tr(", %d not reported").c_str(), missing);
     std::fprintf(out, "\n");

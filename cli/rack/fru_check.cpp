@@ -103,7 +103,12 @@ std::string FruFault::Shown() const {
 
 std::vector<FruFault> CheckFruImage(const std::vector<unsigned char>& image) {
     std::vector<FruFault> faults;
-    if (image.size() < kHeaderSize || image.size() > kMaxImage) {
+    // A longer file is read only up to one byte past the limit, so its size is unknown.
+    if (image.size() > kMaxImage) {
+        faults.push_back({"image", N_("more than 1024 bytes (nothing decoded)"), ""});
+        return faults;
+    }
+    if (image.size() < kHeaderSize) {
         faults.push_back({"image", N_("%s bytes, not 8 to 1024 (nothing decoded)"),
                           std::to_string(image.size())});
         return faults;

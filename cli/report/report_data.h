@@ -28,8 +28,9 @@ struct TestRecord {
     std::string test;
     int chassis = -1;  // -1 for a test of the whole rack
     TestOutcome outcome = TestOutcome::kRan;
-    std::string reason;  // for kNotChecked and kNotRun
-    XmlObject result;    // the test result element, for kRan
+    std::string reason;       // for kNotChecked and kNotRun, in English (the JSON's)
+    std::string shownReason;  // the same in the page's language
+    XmlObject result;         // the test result element, for kRan
     // What the result does not say itself: for the firmware test below its minimum, the
     // chassis' firmware and the minimum (firmware_shortfall.h). Not in the JSON, whose
     // rack holds both.

@@ -224,7 +224,7 @@ bool NotPassed(const TestRecord& test) {
 
 // The error codes and details of the result, and what it does not say itself.
 std::string TestReason(const TestRecord& test) {
-    std::string out = Escaped(test.reason);
+    std::string out = Escaped(test.shownReason);
     if (test.outcome != TestOutcome::kRan)
         return out;
     for (const XmlObject* e : test.result.FindObjects(xmldef::error)) {

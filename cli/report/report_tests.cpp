@@ -4,6 +4,8 @@
 
 #include "session/session.h"
 #include "shell/exit_status.h"
+#include "shell/translation.h"
+#include "vex/strings.h"
 #include "vex/xmldef.h"
 #include "view/result_view.h"
 
@@ -20,9 +22,9 @@ struct Rule {
 // Tests that differ from the plain rule (a test with a chassis number runs on every chassis).
 const Rule kRules[] = {
     {"VerifyUpdateFruTest", Scope::kNever,
-     "can write FRU data into the rack; the report never runs it"},
+     N_("can write FRU data into the rack; the report never runs it")},
     {"chassisPowerZoneTest", Scope::kSiteValue,
-     "the expected power zone is the site's; run it with chassisPowerZone=ZONE"},
+     N_("the expected power zone is the site's; run it with chassisPowerZone=ZONE")},
     {"NoFaultsFoundTest", Scope::kPowerSupplyEnclosures, ""},
     {"serialNumberFormatTest", Scope::kBladeEnclosures, ""},
 };
@@ -53,13 +55,20 @@ const XmlObject* ChassisParameter(const XmlObject& test) {
     return nullptr;
 }
 
-TestRecord Record(const std::string& test, int chassis, TestOutcome outcome,
-                  const std::string& reason) {
+// The reason is a format with one %s or none, said in English for the JSON and in the chosen
+// language for the page.
+void SetReason(TestRecord& record, const char* reason, const std::string& argument = "") {
+    record.reason = strprintf(reason, argument.c_str());
+    record.shownReason = strprintf(Tr(reason).c_str(), argument.c_str());
+}
+
+TestRecord Record(const std::string& test, int chassis, TestOutcome outcome, const char* reason,
+                  const std::string& argument = "") {
     TestRecord record;
     record.test = test;
     record.chassis = chassis;
     record.outcome = outcome;
-    record.reason = reason;
+    SetReason(record, reason, argument);
     return record;
 }
 
@@ -74,7 +83,7 @@ std::vector<TestRecord> PlanTests(const XmlObject& device, const IdentifiedRack&
         const Scope scope = rule ? rule->scope : Scope::kAnyChassis;
         const bool prompts = test->GetAttributeValue(xmldef::interactive, "") == "1";
         TestOutcome outcome = TestOutcome::kRan;
-        std::string reason;
+        const char* reason = "";
         if (scope == Scope::kNever) {
             outcome = TestOutcome::kNotRun;
             reason = rule->reason;
@@ -83,7 +92,7 @@ std::vector<TestRecord> PlanTests(const XmlObject& device, const IdentifiedRack&
             reason = rule->reason;
         } else if (prompts && !hasAnswers) {
             outcome = TestOutcome::kNotRun;
-            reason = "asks the operator; give --answers to run it";
+            reason = N_("asks the operator; give --answers to run it");
         }
         const XmlObject* chassisParameter = ChassisParameter(*test);
         if (chassisParameter == nullptr || scope == Scope::kNever) {
@@ -94,13 +103,14 @@ std::vector<TestRecord> PlanTests(const XmlObject& device, const IdentifiedRack&
         for (const IdentifiedChassis& chassis : rack.chassis) {
             if (!Applies(scope, chassis))
                 continue;
-            if (outcome == TestOutcome::kRan && !chassis.reported)
+            // A chassis the test does not take cannot be run at all, so no other reason (the
+            // operator's answers, a site value to give) is shown for it.
+            if (!max.empty() && chassis.index > std::atoi(max.c_str()))
                 plan.push_back(Record(name, chassis.index, TestOutcome::kNotRun,
-                                      "the chassis was not reported"));
-            else if (outcome == TestOutcome::kRan && !max.empty() &&
-                     chassis.index > std::atoi(max.c_str()))
+                                      N_("the test takes chassis numbers up to %s"), max));
+            else if (outcome == TestOutcome::kRan && !chassis.reported)
                 plan.push_back(Record(name, chassis.index, TestOutcome::kNotRun,
-                                      "the test takes chassis numbers up to " + max));
+                                      N_("the chassis was not reported")));
             else
                 plan.push_back(Record(name, chassis.index, outcome, reason));
         }
@@ -115,7 +125,7 @@ int RunPlannedTests(Session& session, const std::string& device, std::vector<Tes
             continue;
         if (canceled) {
             record.outcome = TestOutcome::kNotRun;
-            record.reason = "an earlier test was canceled";
+            SetReason(record, N_("an earlier test was canceled"));
             continue;
         }
         XmlObject command = session.NewCommand(xmldef::runTest);

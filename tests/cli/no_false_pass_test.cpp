@@ -276,13 +276,13 @@ TEST(UnreachableRack, ABusThatStopsDuringTheDiscoveryFailsIt) {
     EXPECT_TRUE(Has(metrics.out, "\nvexhost_rack_discovery_success 0\n")) << metrics.out;
 }
 
-// Chassis 0 of faults.xml is left out of the report; the board area of chassis 1's second
-// component cannot be read, so the component's numbering skips it.
+// Chassis 0 of faults.xml is left out of the report (the heading still counts it); the board
+// area of chassis 1's second component cannot be read, so the component's numbering skips it.
 TEST(RackView, GapsInTheReportAreShownAsFaults) {
     const Outcome outcome = RunSim({"--sim=" + kFaultsRack, "id"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(Has(outcome.out,
-                    "2 chassis, 1 not reported\nRack Chassis 0: not reported\n"
+                    "3 chassis, 1 not reported\nRack Chassis 0: not reported\n"
                     "Rack Chassis 1  "))
         << outcome.out;
     EXPECT_TRUE(Has(outcome.out,

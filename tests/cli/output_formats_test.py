@@ -261,6 +261,9 @@ class Fru(unittest.TestCase):
             (bad_chassis, ["  fault: chassis: checksum failed (left out)"]),
             (bad_header, ["  fault: header: checksum failed (nothing decoded)"]),
             (cut, ["  fault: board: starts past the end of the image (left out)"]),
+            (good[:4], ["  fault: image: 4 bytes, not 8 to 1024 (nothing decoded)"]),
+            # read only up to one byte past the limit: its size is not known
+            (good + bytes(2000), ["  fault: image: more than 1024 bytes (nothing decoded)"]),
         ]
         for data, faults in cases:
             with self.subTest(faults=faults):

@@ -78,9 +78,13 @@ class RunTests(Folder):
 
     def test_chassis_beyond_a_tests_numbers(self):
         tests = self.report("--run-tests", model="full.xml")["tests"]
-        beyond = [t for t in tests if t["test"] == "firmwareValidationTest" and t["chassis"] == 11]
-        self.assertEqual(beyond[0]["state"], "notRun")
-        self.assertIn("up to 10", beyond[0]["reason"])
+        # Also the power zone test, which the report never runs: its advice to run it by hand
+        # cannot be followed for a chassis the test does not take.
+        for name in ("firmwareValidationTest", "chassisPowerZoneTest"):
+            with self.subTest(test=name):
+                beyond = [t for t in tests if t["test"] == name and t["chassis"] == 11]
+                self.assertEqual(beyond[0]["state"], "notRun")
+                self.assertIn("up to 10", beyond[0]["reason"])
 
     def test_without_run_tests_nothing_runs(self):
         document = self.report()
@@ -136,15 +140,24 @@ class Files(Folder):
             self.assertEqual(os.listdir(self.folder.name), [], args)
 
     def test_page_follows_the_language(self):
-        for args, lang, label in ((["--lang", "de"], "de", "<h2>Zusammenfassung</h2>"),
-                                  ([], "en", "<h2>Summary</h2>")):
-            html = self.path("r-%s.html" % lang)
-            done = vexhost("--sim", *args, "report", "-o", html)
+        # A test's reason for not running too; the JSON keeps it in English.
+        english_reason = "the test takes chassis numbers up to 10"
+        for args, lang, label, reason in (
+                (["--lang", "de"], "de", "<h2>Zusammenfassung</h2>",
+                 "der Test nimmt Chassisnummern bis 10 an"),
+                ([], "en", "<h2>Summary</h2>", english_reason)):
+            html, data = self.path("r-%s.html" % lang), self.path("r-%s.json" % lang)
+            done = vexhost("--sim=" + os.path.join(RACKS, "full.xml"), *args, "report",
+                           "--run-tests", "-o", html, "--json", data)
             self.assertEqual(done.returncode, 0, done.stderr)
             with open(html) as f:
                 page = f.read()
             self.assertIn('<html lang="%s">' % lang, page)
             self.assertIn(label, page)
+            self.assertIn(reason, page)
+            with open(data) as f:
+                reasons = [t["reason"] for t in json.load(f)["tests"]]
+            self.assertIn(english_reason, reasons)
 
     def test_html_header_and_policy(self):
         html = self.path("r.html")
