@@ -83,9 +83,7 @@ bool ModifyAreaField(std::vector<uint8_t>* image, AreaKind kind, uint8_t fieldIn
     if (field == nullptr)
         return false;
     const std::vector<uint8_t> newField(field, field + 1 + (field[0] & 0x3F));
-    AreaLocation old;
-    return LocateInfoArea(*image, kind, &old) &&
-           ReplaceAreaField(image, kind, fieldIndex, newField);
+    return ReplaceAreaField(image, kind, fieldIndex, newField);
 }
 
 }  // namespace xrbipmb

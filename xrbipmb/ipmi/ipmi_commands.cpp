@@ -47,6 +47,31 @@ std::string FruName(uint8_t controller, uint8_t fru) {
     return text;
 }
 
+// What one piece of a chunked Read or Write FRU Data transfer came to.
+enum class Piece { kAnswered, kRetrySmaller, kFailed };
+
+// Sends one piece. A controller that finds the piece too large has *chunk halved, down
+// to a byte, and the piece is sent again by the caller; any other failure is named after
+// the FRU device in *cause.
+Piece SendPiece(Requester& r, uint8_t controller, uint8_t fru, uint8_t command,
+                const std::vector<uint8_t>& request, size_t* chunk, Response* response,
+                std::string* cause) {
+    if (!r.Request(controller, kNetFnStorage, command, request, response, cause)) {
+        *cause = FruName(controller, fru) + ": " + *cause;
+        return Piece::kFailed;
+    }
+    if (Shrinks(*response) && *chunk > 1) {
+        *chunk /= 2;
+        return Piece::kRetrySmaller;
+    }
+    if ((*response)[0] != 0) {
+        *cause = FruName(controller, fru) + ": " +
+                 DescribeCompletion((*response)[0], Bridged(controller));
+        return Piece::kFailed;
+    }
+    return Piece::kAnswered;
+}
+
 }  // namespace
 
 bool RequestOk(Requester& r, uint8_t target, uint8_t netFn, uint8_t command,
@@ -102,19 +127,12 @@ bool ReadFru(Requester& r, uint8_t controller, uint8_t fru, size_t offset, size_
                                               static_cast<uint8_t>(at >> 8),
                                               static_cast<uint8_t>(want)};
         static_assert(kReadRequestBytes <= kMaxIpmbRequestData, "a read request fits IPMB");
-        if (!r.Request(controller, kNetFnStorage, kCmdReadFru, request, &response, cause)) {
-            *cause = FruName(controller, fru) + ": " + *cause;
+        const Piece piece =
+            SendPiece(r, controller, fru, kCmdReadFru, request, &chunk, &response, cause);
+        if (piece == Piece::kFailed)
             return false;
-        }
-        if (Shrinks(response) && chunk > 1) {
-            chunk /= 2;
+        if (piece == Piece::kRetrySmaller)
             continue;
-        }
-        if (response[0] != 0) {
-            *cause = FruName(controller, fru) + ": " +
-                     DescribeCompletion(response[0], Bridged(controller));
-            return false;
-        }
         const size_t got = response.size() >= 2 ? response[1] : 0;
         if (got == 0 || got > want || response.size() < 2 + got) {
             *cause = FruName(controller, fru) + ": a Read FRU Data answer of the wrong size";
@@ -148,19 +166,12 @@ bool WriteFru(Requester& r, uint8_t controller, uint8_t fru, size_t offset,
         static_assert(kWriteRequestBytes + kBridgedChunk <= kMaxIpmbRequestData,
                       "a bridged write fits IPMB");
         Response response;
-        if (!r.Request(controller, kNetFnStorage, kCmdWriteFru, request, &response, cause)) {
-            *cause = FruName(controller, fru) + ": " + *cause;
+        const Piece piece =
+            SendPiece(r, controller, fru, kCmdWriteFru, request, &chunk, &response, cause);
+        if (piece == Piece::kFailed)
             return false;
-        }
-        if (Shrinks(response) && chunk > 1) {
-            chunk /= 2;
+        if (piece == Piece::kRetrySmaller)
             continue;
-        }
-        if (response[0] != 0) {
-            *cause = FruName(controller, fru) + ": " +
-                     DescribeCompletion(response[0], Bridged(controller));
-            return false;
-        }
         const size_t written = response.size() >= 2 ? response[1] : 0;
         if (written == 0 || written > n) {
             *cause = FruName(controller, fru) + ": a Write FRU Data answer of the wrong count";
@@ -199,9 +210,12 @@ bool ReadSdrRepository(Requester& r, std::vector<std::vector<uint8_t>>* records,
                        std::string* cause) {
     records->clear();
     Response response;
-    if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdReserveSdr, {}, &response, cause) ||
-        response.size() < 3) {
+    if (!RequestOk(r, kBmcAddress, kNetFnStorage, kCmdReserveSdr, {}, &response, cause)) {
         *cause = "Reserve SDR Repository: " + *cause;
+        return false;
+    }
+    if (response.size() < 3) {
+        *cause = "Reserve SDR Repository: a short answer";
         return false;
     }
     const uint8_t reservation[2] = {response[1], response[2]};

@@ -262,8 +262,11 @@ bool IpmiRack::ResolveController(int hops, const _RackAddress* address, Target* 
            target->address == kBmcAddress;
 }
 
-const FruLocation* IpmiRack::DeviceOf(const Live& live, uint8_t device, const char* operation) {
-    const auto it = live.devices.find(device);
+const FruLocation* IpmiRack::DeviceOf(const Live& live, int device, const char* operation) {
+    // -1: the address or I2C lookup found no position, so nothing is mapped to it.
+    if (device < 0 || device > UINT8_MAX)
+        return nullptr;
+    const auto it = live.devices.find(static_cast<uint8_t>(device));
     if (it == live.devices.end()) {
         Trace("%s: %s: the rack file maps no FRU device to device %u",
               live.config->bmc.name.c_str(), operation, device);
@@ -613,9 +616,7 @@ int IpmiRack::FruType(uint16_t hops, const uint16_t* path, int* type, uint8_t* s
     if (type == nullptr || size == nullptr || !Resolve(hops, path, &target, "get_fru_type"))
         return kFail;
     const int device = DeviceOfAddress(target.address);
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "get_fru_type")
-                   : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "get_fru_type");
     if (where == nullptr)
         return kFail;
     LinkRequester r(*target.chassis->link);
@@ -639,9 +640,7 @@ int IpmiRack::ReadFruBytes(uint16_t hops, const uint16_t* path, int offset, int 
         return kFail;
     }
     const int device = DeviceOfAddress(target.address);
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "read_fru_data")
-                   : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "read_fru_data");
     if (where == nullptr)
         return kFail;
     LinkRequester r(*target.chassis->link);
@@ -665,9 +664,7 @@ int IpmiRack::WriteFruBytes(uint16_t hops, const uint16_t* path, int offset, int
         return kFail;
     }
     const int device = DeviceOfAddress(target.address);
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "write_fru_data")
-                   : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "write_fru_data");
     if (where == nullptr)
         return kFail;
     std::lock_guard<std::mutex> one(writes_);
@@ -695,8 +692,7 @@ int IpmiRack::GetArea(int hops, const uint16_t* path, uint8_t i2c, int area, int
         return kFail;
     }
     const int device = DeviceOfI2c(*target.chassis, i2c, "get_area");
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "get_area") : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "get_area");
     std::vector<uint8_t> image;
     if (where == nullptr ||
         !Image(*target.chassis, static_cast<uint8_t>(device), *where, false, &image)) {
@@ -715,8 +711,7 @@ int IpmiRack::ModArea(int hops, const uint16_t* path, uint8_t i2c, int area, int
         return kFail;
     }
     const int device = DeviceOfI2c(*target.chassis, i2c, "mod_area");
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "mod_area") : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "mod_area");
     if (where == nullptr)
         return kFail;
     std::lock_guard<std::mutex> one(writes_);
@@ -746,8 +741,7 @@ int IpmiRack::SetArea(int hops, const uint16_t* path, uint8_t i2c, int area, int
         return kFail;
     }
     const int device = DeviceOfI2c(*target.chassis, i2c, "set_area");
-    const FruLocation* where =
-        device > 0 ? DeviceOf(*target.chassis, static_cast<uint8_t>(device), "set_area") : nullptr;
+    const FruLocation* where = DeviceOf(*target.chassis, device, "set_area");
     if (where == nullptr)
         return kFail;
     std::lock_guard<std::mutex> one(writes_);

@@ -81,7 +81,7 @@ class IpmiRack {
     bool Resolve(int hops, const uint16_t* path, Target* target, const char* operation);
     bool ResolveController(int hops, const _RackAddress* address, Target* target,
                            const char* operation);
-    const FruLocation* DeviceOf(const Live& live, uint8_t device, const char* operation);
+    const FruLocation* DeviceOf(const Live& live, int device, const char* operation);
     bool Image(Live& live, uint8_t device, const FruLocation& where, bool fresh,
                std::vector<uint8_t>* image);
     bool Store(Live& live, uint8_t device, const FruLocation& where,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bounded_read.h"
 #include "base/file_replace.h"
 #include "model_parser.h"
 
@@ -23,32 +24,6 @@ const char* Env(const char* name) {
 
 // Far above any real rack model (a full rack of 12 chassis is under 100 KB).
 constexpr size_t kMaxRackModelBytes = 4 * 1024 * 1024;
-
-// The model file, read up to one byte past the limit so that a larger file (or a device
-// such as /dev/zero) is refused without being read whole; errno says why on failure.
-bool ReadFile(const char* path, std::string* text) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    text->clear();
-    char block[8192];
-    size_t got = 0;
-    while (text->size() <= kMaxRackModelBytes &&
-           (got = std::fread(block, 1, sizeof(block), file)) > 0)
-        text->append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        errno = error;
-        return false;
-    }
-    if (text->size() > kMaxRackModelBytes) {
-        errno = EFBIG;
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -75,9 +50,11 @@ bool DispatchClient::Configure(std::unique_ptr<Simulation>* simulation, Settings
     std::string source = "built-in default rack";
     if (const char* path = Env("XRBIPMB_RACK")) {
         source = path;
-        if (!ReadFile(path, &text)) {
+        const base::BoundedRead read = base::ReadFileUpTo(path, kMaxRackModelBytes, text);
+        if (read != base::BoundedRead::kRead) {
+            const int error = read == base::BoundedRead::kTooLarge ? EFBIG : errno;
             std::fprintf(stderr, "xrbipmb: %s: cannot read the rack model: %s\n", path,
-                         std::strerror(errno));
+                         std::strerror(error));
             return false;
         }
     }
