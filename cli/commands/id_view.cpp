@@ -49,10 +49,11 @@ void PrintPart(const Part& part, int reportedOfKind, FILE* out) {
                 std::fprintf(out, "    %-12s %s\n", fuses, MarkWords(Group(part, fuses)).c_str());
             break;
         case PartKind::kPowerSupplyController:
-            std::fprintf(out,
-                         Tr("  power supply controller  temp %s  A %s  B %s\n    %s\n").c_str(),
-                         get("curTemp").c_str(), get("tempA").c_str(), get("tempB").c_str(),
-                         MarkWords(Group(part, "bitBucket")).c_str());
+            std::fprintf(
+                out,
+                Tr("  power supply controller  temp %s  temp A %s  temp B %s\n    %s\n").c_str(),
+                get("curTemp").c_str(), get("tempA").c_str(), get("tempB").c_str(),
+                MarkWords(Group(part, "bitBucket")).c_str());
             break;
         case PartKind::kPowerSupply:
             std::fprintf(

@@ -291,6 +291,17 @@ TEST(RackView, GapsInTheReportAreShownAsFaults) {
         << outcome.out;
 }
 
+// The power supply controller's two further readings are temperatures: beside a voltage or
+// a current an "A 30" would read as amperes.
+TEST(RackView, ReadingsSayWhatTheyMeasure) {
+    const Outcome outcome = RunSim({"id"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(Has(outcome.out, "\n  power supply controller  temp 31  temp A 30  temp B 33\n"))
+        << outcome.out;
+    EXPECT_TRUE(Has(outcome.out, "\n  supply 1 of 5 reported  output 400  line 230 V  "))
+        << outcome.out;
+}
+
 TEST(Diagnose, ADeviceWithoutDiagnosesIsNoPass) {
     const Outcome outcome = RunSim({"diagnose", "rack0"});
     EXPECT_EQ(outcome.status, 1);
