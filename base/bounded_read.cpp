@@ -1,36 +1,48 @@
 #include "base/bounded_read.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 namespace base {
 
-BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes) {
+BoundedRead ReadUpTo(int fd, size_t limit, std::string& bytes) {
     bytes.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return BoundedRead::kUnreadable;
     char block[8192];
     while (bytes.size() <= limit) {
         const size_t wanted = std::min(sizeof(block), limit + 1 - bytes.size());
-        const size_t got = std::fread(block, 1, wanted, file.get());
-        bytes.append(block, got);
-        if (got < wanted)
+        const ssize_t got = read(fd, block, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            bytes.clear();
+            errno = error;
+            return BoundedRead::kUnreadable;
+        }
+        if (got == 0)
             break;
-    }
-    if (std::ferror(file.get())) {
-        const int error = errno;
-        bytes.clear();
-        errno = error;
-        return BoundedRead::kUnreadable;
+        bytes.append(block, static_cast<size_t>(got));
     }
     if (bytes.size() > limit) {
         bytes.clear();
         return BoundedRead::kTooLarge;
     }
     return BoundedRead::kRead;
+}
+
+BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes) {
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return BoundedRead::kUnreadable;
+    const BoundedRead read = ReadUpTo(fd, limit, bytes);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return read;
 }
 
 }  // namespace base

@@ -16,4 +16,8 @@ enum class BoundedRead {
 
 BoundedRead ReadFileUpTo(const std::string& path, size_t limit, std::string& bytes);
 
+// The same from a descriptor the caller has opened (and checked, say with fstat), from
+// where it stands to its end; the caller closes it.
+BoundedRead ReadUpTo(int fd, size_t limit, std::string& bytes);
+
 }  // namespace base

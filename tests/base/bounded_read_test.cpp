@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "base/bounded_read.h"
 
@@ -38,6 +39,32 @@ TEST(BoundedRead, ReadsUpToTheLimitAndRefusesWhatLiesBeyond) {
     }
     std::remove(exact.c_str());
     std::remove(over.c_str());
+}
+
+// A pipe hands its bytes over in pieces: every piece up to the end is read, and one byte
+// past the limit is refused.
+TEST(BoundedRead, ReadsADescriptorToItsEndInWhateverPiecesItGives) {
+    for (const size_t limit : {size_t{20000}, size_t{19999}}) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const std::string sent(20000, 'p');
+        std::thread writer([&] {
+            for (size_t at = 0; at < sent.size(); at += 1000)
+                EXPECT_EQ(write(ends[1], sent.data() + at, 1000), 1000);
+            close(ends[1]);
+        });
+        std::string bytes;
+        const base::BoundedRead read = base::ReadUpTo(ends[0], limit, bytes);
+        close(ends[0]);
+        writer.join();
+        if (limit == sent.size()) {
+            EXPECT_EQ(read, base::BoundedRead::kRead);
+            EXPECT_EQ(bytes, sent);
+        } else {
+            EXPECT_EQ(read, base::BoundedRead::kTooLarge);
+            EXPECT_TRUE(bytes.empty());
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include "base/bounded_read.h"
+
 namespace xrbipmb {
 namespace ipmi {
 
@@ -389,25 +391,6 @@ void Parser::ReadPasswords(const pugi::xml_node& root, RackConfig* config) {
     }
 }
 
-bool ReadBounded(int fd, std::string* text) {
-    text->clear();
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof(chunk));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (text->size() + static_cast<size_t>(n) > kMaxFileBytes) {
-            errno = EFBIG;
-            return false;
-        }
-        text->append(chunk, static_cast<size_t>(n));
-    }
-}
-
 bool ReadChecked(const std::string& path, bool secret, bool rootOwned, std::string* text,
                  std::string* error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -430,9 +413,13 @@ bool ReadChecked(const std::string& path, bool secret, bool rootOwned, std::stri
                  ": read with raised privileges, so it must belong to root and be "
                  "writable by root alone";
         ok = false;
-    } else if (ok && !ReadBounded(fd, text)) {
-        *error = path + ": " + std::strerror(errno);
-        ok = false;
+    } else if (ok) {
+        const base::BoundedRead read = base::ReadUpTo(fd, kMaxFileBytes, *text);
+        if (read != base::BoundedRead::kRead) {
+            *error =
+                path + ": " + std::strerror(read == base::BoundedRead::kTooLarge ? EFBIG : errno);
+            ok = false;
+        }
     }
     close(fd);
     return ok;

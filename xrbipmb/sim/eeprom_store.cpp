@@ -4,8 +4,6 @@
 // the component), keeping the old file's owner and mode; a load reads only regular files.
 #include "eeprom_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +13,7 @@
 #include <cstring>
 
 #include "base/file_replace.h"
+#include "base/regular_file.h"
 
 namespace xrbipmb {
 
@@ -43,23 +42,21 @@ bool EepromStore::Load(const std::string& rackName, uint16_t chassis, uint8_t de
     if (!enabled())
         return false;
     const std::string path = PathOf(rackName, chassis, device);
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
-        return false;  // never saved
-    if (!S_ISREG(status.st_mode)) {
-        Ignore(path, base::KindOf(status.st_mode));
-        return false;
+    int fd = -1;
+    std::string why;
+    switch (base::OpenRegularFile(path, fd, why)) {
+        case base::RegularOpen::kMissing:
+            return false;  // never saved
+        case base::RegularOpen::kRefused:
+            Ignore(path, why);
+            return false;
+        case base::RegularOpen::kOpened:
+            break;
     }
-    // Without waiting, should the name have become a FIFO since.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        Ignore(path, std::strerror(errno));
-        return false;
-    }
-    FILE* f = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    FILE* f = fdopen(fd, "rb");
     if (f == nullptr) {
+        Ignore(path, std::strerror(errno));
         close(fd);
-        Ignore(path, "not a regular file");
         return false;
     }
     std::vector<uint8_t> bytes(size + 1);
