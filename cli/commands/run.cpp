@@ -249,6 +249,7 @@ int RunTestCommand(Session& session, const std::vector<std::string>& args) {
             Error(Tr("device %s has no test %s\n").c_str(), names[0].c_str(), names[1].c_str());
         return kExitUnknownName;
     }
+    session.Events().TellUnusedAnswers();
     if (session.GetOptions().format == OutputFormat::kJson)
         PrintJson(ResultJson(result));
     else if (!session.GetOptions().xml) {

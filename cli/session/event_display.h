@@ -17,6 +17,8 @@ class EventDisplay {
     std::string Handle(const std::string& document);
     // Ends the progress bar's line, before other output.
     void FinishProgress();
+    // After a run: the --answers no prompt took (PromptAnswerer::TellUnused).
+    void TellUnusedAnswers() const { answerer.TellUnused(); }
     // Called for each progress update from now on (null: no longer); under the lock that
     // serialises Handle.
     void OnProgress(std::function<void()> seen) { progressSeen = std::move(seen); }

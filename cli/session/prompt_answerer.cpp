@@ -146,6 +146,15 @@ void PromptAnswerer::TellEarlierTry(int tryNumber) const {
             std::fprintf(stderr, "  %s -> %s\n", earlier.prompt.c_str(), earlier.answer.c_str());
 }
 
+void PromptAnswerer::TellUnused() const {
+    if (!hasAnswers || answers.empty())
+        return;
+    std::string unused;
+    for (const std::string& answer : answers)
+        unused += (unused.empty() ? "" : ", ") + answer;
+    Notice(Tr("unused answers (no prompt asked for them): %s\n").c_str(), unused.c_str());
+}
+
 std::string PromptAnswerer::AskOperator(const XmlObject& prompt) {
     const std::string title = prompt.GetAttributeValue(xmldef::titleCaption, "");
     std::fprintf(stderr, "\n");

@@ -33,6 +33,9 @@ class PromptAnswerer {
                    const std::atomic<bool>* interrupted);
 
     std::string Answer(const XmlObject& prompt);
+    // After a run: the answers given that no prompt took, said as a notice, so a test that
+    // asks nothing (or fewer questions) is never taken to have used them.
+    void TellUnused() const;
 
   private:
     struct GivenAnswer {

@@ -108,4 +108,30 @@ TEST(Vexhost, APromptWithoutAnAnswerGetsNoReplyAndFailsTheRun) {
     EXPECT_EQ(outcome.out.find("Malformed XML"), std::string::npos) << outcome.out;
 }
 
+// An answer that no prompt took is told, so a test that asks nothing (serialNumberFormatTest
+// reads the serial number itself) is not taken to have checked what was typed.
+TEST(Vexhost, AnswersNoPromptTookAreTold) {
+    const std::string notice = "vexhost: unused answers (no prompt asked for them): ";
+    struct {
+        std::vector<std::string> args;
+        const char* unused;  // null: no notice
+    } cases[] = {
+        {{"run", "rack0", "serialNumberFormatTest", "--answers", "KB4102X7Q"}, "KB4102X7Q\n"},
+        {{"run", "rack0", "UIDTest", "--retries", "0", "--answers", "OK,Yes,OK,1,2"}, "1, 2\n"},
+        {{"run", "rack0", "UIDTest", "--retries", "0", "--answers", "OK,Yes,OK"}, nullptr},
+        {{"-q", "run", "rack0", "serialNumberFormatTest", "--answers", "KB4102X7Q"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunSim(c.args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const size_t at = outcome.err.find(notice);
+        if (c.unused == nullptr)
+            EXPECT_EQ(at, std::string::npos) << outcome.err;
+        else
+            EXPECT_EQ(outcome.err.substr(at == std::string::npos ? 0 : at + notice.size()),
+                      c.unused)
+                << outcome.err;
+    }
+}
+
 }  // namespace
