@@ -81,6 +81,14 @@ class OutputFile(unittest.TestCase):
     def test_what_cannot_take_the_metrics_is_left_as_it_was(self):
         fifo = os.path.join(self.folder, "fifo.prom")
         os.mkfifo(fifo)
+        # A link to a file that is not the metrics' (root's cron job and a link to /etc/passwd).
+        victim_folder = tempfile.mkdtemp(prefix="metrics-victim-")
+        self.addCleanup(shutil.rmtree, victim_folder)
+        victim = os.path.join(victim_folder, "passwd")
+        with open(victim, "w") as kept:
+            kept.write("root:x:0:0\n")
+        link = os.path.join(self.folder, "link.prom")
+        os.symlink(victim, link)
         with open(self.path, "w") as old:
             old.write("old\n")
         os.chmod(self.path, 0o640)
@@ -91,6 +99,7 @@ class OutputFile(unittest.TestCase):
 
         cases = [
             ("a FIFO", fifo, None, "(a FIFO)"),
+            ("a symbolic link", link, None, "(a symbolic link)"),
             ("a missing folder", os.path.join(self.folder, "none", "x.prom"), None,
              "No such file or directory"),
             ("a full disk", self.path, one_kilobyte_files, "File too large"),
@@ -102,10 +111,13 @@ class OutputFile(unittest.TestCase):
                 self.assertIn("vexhost: cannot write " + path, done.stderr)
                 self.assertIn(reason, done.stderr)
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        self.assertTrue(os.path.islink(link))
+        with open(victim) as kept:
+            self.assertEqual(kept.read(), "root:x:0:0\n")
         with open(self.path) as old:
             self.assertEqual(old.read(), "old\n")
         self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)
-        self.assertEqual(sorted(os.listdir(self.folder)), ["fifo.prom", "vexhost.prom"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["fifo.prom", "link.prom", "vexhost.prom"])
 
     def test_only_the_metrics_go_to_a_file(self):
         for args in (["id", "-o", self.path], ["--format=json", "id", "-o", self.path]):
