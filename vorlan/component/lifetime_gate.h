@@ -4,11 +4,12 @@
 // Commands share the component; a replacement waits until none is in progress and then has
 // it alone. Once a replacement waits, new commands queue behind it, so commands that keep
 // overlapping one another cannot put it off for ever. Two kinds of call pass a waiting
-// replacement, since it could not go on without them:
+// replacement:
 // - a call from a thread that is already inside a command: a command sent from inside the
 //   callback, on the callback's thread or on a prompt thread the command started (a depth
 //   per thread; a plain writer-preferring lock would deadlock them);
-// - a cancel, which only sets a flag and is what lets a running test end.
+// - an Urgent call, which only sets a flag or reads one: a cancel, which is what lets a
+//   running test end, and IsInitialized.
 // A thread inside a command must not replace the component: it would wait for itself.
 #pragma once
 

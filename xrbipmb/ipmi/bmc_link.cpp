@@ -275,7 +275,7 @@ bool BmcLink::RequestOnce(uint8_t target, uint8_t netFn, uint8_t command,
         *cause = pending->cause;
         return false;
     }
-    const bool bridged = target != 0x20;
+    const bool bridged = target != kBmcAddress;
     // A timeout on a direct request means the BMC itself went silent (restarted, say):
     // its session is gone.
     if (!pending->response.empty() && pending->response[0] == kCompletionTimeout && !bridged) {
@@ -300,7 +300,7 @@ void BmcLink::SendOnEventThread(const std::shared_ptr<Pending>& pending) {
     ipmi_addr_t address;
     std::memset(&address, 0, sizeof(address));
     unsigned length;
-    if (pending->target == 0x20) {
+    if (pending->target == kBmcAddress) {
         auto* si = reinterpret_cast<ipmi_system_interface_addr_t*>(&address);
         si->addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
         si->channel = IPMI_BMC_CHANNEL;

@@ -294,7 +294,8 @@ int Simulation::SwitchHealth(Transaction& t, void* out, uint16_t hops, const _Ra
         return kFail;
     }
     t.meter.Exchange(2, XRBIPMB_SWITCH_PAYLOAD);
-    const RecordHeader h{{'S', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
+    const RecordHeader h{
+        {'S', 'H'}, instance, c.icmbAddress, kControllerAddress, static_cast<uint8_t>(hops)};
     return WriteSwitchRecord(h, c.switches[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
                                                                                            : kFail;
 }
@@ -315,7 +316,8 @@ int Simulation::QuonHealth(Transaction& t, void* out, uint16_t hops, const _Rack
     }
     // An empty position answers with control register 0.
     t.meter.Exchange(2, XRBIPMB_QUON_PAYLOAD);
-    const RecordHeader h{{'Q', 'H'}, instance, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
+    const RecordHeader h{
+        {'Q', 'H'}, instance, c.icmbAddress, kControllerAddress, static_cast<uint8_t>(hops)};
     return WriteQuonRecord(h, c.supplies[instance - 1], out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
                                                                                          : kFail;
 }
@@ -330,7 +332,8 @@ int Simulation::PimboHealth(Transaction& t, void* out, uint16_t hops, const _Rac
         return kFail;
     }
     t.meter.Exchange(1, XRBIPMB_PIMBO_PAYLOAD);
-    const RecordHeader h{{'P', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
+    const RecordHeader h{
+        {'P', 'H'}, 0, c.icmbAddress, kControllerAddress, static_cast<uint8_t>(hops)};
     return WritePimboRecord(h, c.pimbo, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
 }
 
@@ -344,7 +347,8 @@ int Simulation::VornaHealth(Transaction& t, void* out, uint16_t hops, const _Rac
         return kFail;
     }
     t.meter.Exchange(1, XRBIPMB_VORNA_PAYLOAD);
-    const RecordHeader h{{'V', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
+    const RecordHeader h{
+        {'V', 'H'}, 0, c.icmbAddress, kControllerAddress, static_cast<uint8_t>(hops)};
     return WriteVornaRecord(h, c.vorna, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0 : kFail;
 }
 
@@ -359,7 +363,8 @@ int Simulation::ChassisRecord(Transaction& t, void* out, uint16_t hops,
         return kFail;
     }
     t.meter.Exchange(1, ChassisPayload(c.bladeSlots));
-    const RecordHeader h{{'C', 'H'}, 0, c.icmbAddress, 0x20, static_cast<uint8_t>(hops)};
+    const RecordHeader h{
+        {'C', 'H'}, 0, c.icmbAddress, kControllerAddress, static_cast<uint8_t>(hops)};
     return WriteChassisRecord(h, c.bladeSlots, c.blades, out, XRBIPMB_RECORD_BUFFER_SIZE) ? 0
                                                                                           : kFail;
 }
