@@ -86,6 +86,7 @@ def main():
         (sim + ["run", "rack0", "UIDTest", "--retries"], {}),
         (sim + ["--answers", "1", "run", "rack0", "UIDTest", "--retries", "0"], {}),
         (sim + ["--answers", "7", "run", "rack0", "UIDTest", "--retries", "0"], {}),
+        (sim + ["--answers", "1", "run", "rack0", "firmwareValidationTest"], {}),
         (sim + ["--format=prometheus", "run", "rack0", "UIDTest"], {}),
         (sim + ["--xml", "--format=json", "id"], {}),
         (sim + ["--format=bogus", "id"], {}),
