@@ -1,19 +1,11 @@
 #include "session/component_stderr.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "shell/notice.h"
 #include "shell/translation.h"
 
 namespace {
-
-// A file rather than a pipe: nothing reads while the component works.
-int CaptureFile() {
-    static std::FILE* const file = std::tmpfile();
-    return file != nullptr ? fileno(file) : -1;
-}
 
 // The WHY of "PREFIX(WHY)SUFFIX", or false when the line is not of that form.
 bool Between(const std::string& line, const std::string& prefix, const std::string& suffix,
@@ -26,49 +18,23 @@ bool Between(const std::string& line, const std::string& prefix, const std::stri
     return true;
 }
 
-std::string Caught() {
-    const int capture = CaptureFile();
-    const off_t end = lseek(capture, 0, SEEK_CUR);
-    std::string text(end > 0 ? static_cast<size_t>(end) : 0, '\0');
-    const ssize_t got = text.empty() ? 0 : pread(capture, &text[0], text.size(), 0);
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    // Emptied for the next catch; should that fail, the next catch repeats these lines.
-    if (ftruncate(capture, 0) == 0)
-        lseek(capture, 0, SEEK_SET);
-    return text;
-}
-
 }  // namespace
 
 ComponentStderr::ComponentStderr(const std::string& statePath, bool showOwnLines,
                                  bool saveFailureTold)
     : statePath(statePath), showOwnLines(showOwnLines), saveFailureTold(saveFailureTold) {
-    const int capture = CaptureFile();
-    if (statePath.empty() || capture < 0)
+    if (statePath.empty())
         return;
     std::fflush(stderr);
-    saved = dup(STDERR_FILENO);
-    if (saved >= 0)
-        dup2(capture, STDERR_FILENO);
+    caught = std::make_unique<CaughtOutput>(stderr);
 }
 
 ComponentStderr::~ComponentStderr() {
-    if (saved < 0)
+    if (caught == nullptr)
         return;
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    const std::string text = Caught();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
+    for (const std::string& line : caught->Release())
         if (!TellStateFileLine(line) || showOwnLines)
             std::fprintf(stderr, "%s\n", line.c_str());
-        start = end + 1;
-    }
 }
 
 bool ComponentStderr::TellStateFileLine(const std::string& line) const {

@@ -7,7 +7,10 @@
 // passes on as it came.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "session/caught_output.h"
 
 class ComponentStderr {
   public:
@@ -25,5 +28,5 @@ class ComponentStderr {
     std::string statePath;
     bool showOwnLines;
     bool saveFailureTold;
-    int saved = -1;
+    std::unique_ptr<CaughtOutput> caught;  // null: nothing caught
 };

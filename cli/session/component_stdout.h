@@ -7,7 +7,10 @@
 // other line is shown there always.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "session/caught_output.h"
 
 // True for a debug line of the component's topology report.
 bool IsComponentDebugLine(const std::string& line);
@@ -26,5 +29,5 @@ class ComponentStdout {
 
   private:
     bool showDebugLines;
-    int saved = -1;
+    std::unique_ptr<CaughtOutput> caught;
 };
